@@ -1,0 +1,74 @@
+# The plug-in's shared-code target (`Quelovst`) is the one library that holds
+# JUCE and the instrument's own code. The plug-in formats, the renderer, the
+# tests and the benchmarks all link it, so JUCE is compiled once.
+
+find_package(PkgConfig REQUIRED)
+# Debian's JUCE uses the system codecs instead of its embedded copies.
+pkg_check_modules(QUELOVST_SYSTEM_CODECS REQUIRED IMPORTED_TARGET
+  flac vorbis vorbisfile vorbisenc ogg libpng libjpeg zlib)
+
+juce_add_plugin(Quelovst
+  PRODUCT_NAME "Quelovst"
+  VERSION 0.2.17
+  COMPANY_NAME "Quelovst"
+  COMPANY_WEBSITE "https://quelovst.org"
+  COMPANY_EMAIL "dev@quelovst.org"
+  BUNDLE_ID "org.quelovst.Quelovst"
+  PLUGIN_MANUFACTURER_CODE Qlvs
+  PLUGIN_CODE Qlv1
+  IS_SYNTH TRUE
+  NEEDS_MIDI_INPUT TRUE
+  NEEDS_MIDI_OUTPUT FALSE
+  IS_MIDI_EFFECT FALSE
+  EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+  COPY_PLUGIN_AFTER_BUILD FALSE
+  VST3_CATEGORIES Instrument Synth
+  LV2URI "https://quelovst.org/plugins/quelovst"
+  FORMATS Standalone VST3 LV2)
+
+set(QUELOVST_SOURCES
+  source/processor/PluginProcessor.cpp
+  source/processor/ParameterLayout.cpp
+  source/processor/ProcessorState.cpp
+  source/engine/ZyrEngineLifecycle.cpp
+  source/engine/ZyrEngineNotes.cpp
+  source/engine/ZyrEngineModulation.cpp
+  source/engine/ZyrEngineFilter.cpp
+  source/engine/ZyrEngineRender.cpp
+  source/engine/ZyrEngineOscillators.cpp
+  source/engine/ZyrEngineCombModels.cpp)
+list(TRANSFORM QUELOVST_SOURCES PREPEND "${CMAKE_SOURCE_DIR}/")
+target_sources(Quelovst PRIVATE ${QUELOVST_SOURCES})
+
+target_include_directories(Quelovst PUBLIC "${CMAKE_SOURCE_DIR}/source")
+
+target_compile_definitions(Quelovst
+  PUBLIC
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    # Debian's JUCE would otherwise define the URI as the product name.
+    JucePlugin_LV2URI="https://quelovst.org/plugins/quelovst")
+
+target_link_libraries(Quelovst
+  PRIVATE
+    juce::juce_audio_utils
+    juce::juce_dsp
+  PUBLIC
+    PkgConfig::QUELOVST_SYSTEM_CODECS
+    juce::juce_recommended_config_flags)
+
+# Warnings for the instrument's own code only; JUCE's sources keep their own flags.
+set(QUELOVST_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)
+set_source_files_properties(${QUELOVST_SOURCES} PROPERTIES COMPILE_OPTIONS "${QUELOVST_WARNINGS}")
+
+# Lets a non-plug-in target (renderer, tests, benchmarks) use the shared code:
+# the same headers and macros the plug-in itself was compiled with.
+function(quelovst_use_core target)
+  target_link_libraries(${target} PRIVATE Quelovst)
+  target_include_directories(${target} PRIVATE
+    $<TARGET_PROPERTY:Quelovst,INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${target} PRIVATE
+    $<TARGET_PROPERTY:Quelovst,COMPILE_DEFINITIONS>)
+endfunction()

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+/** Panel-value maps shared by the oscillator models. */
+namespace zyr::oscmaps
+{
+constexpr float twoPi = 6.2831855f;
+
+/** Rounds to the nearest integer, halves to even. */
+inline double roundHalfEven(double x)
+{
+    return std::nearbyint(x);
+}
+
+/** Edit 2 as a step from -63 to +63, 64 being the centre. */
+inline int intervalStep(float e2)
+{
+    const double r = roundHalfEven(e2);
+    return r <= 0.0 ? -63 : (int) std::min(r, 127.0) - 64;
+}
+
+/** One octave over the first 47 steps each side, the second over the last 16. */
+inline float intervalSemitones(int step)
+{
+    const float magnitude = (float) std::abs(step);
+    const float semitones = magnitude <= 47.0f ? magnitude * 0.25531915f : 12.0f + (magnitude - 47.0f) * 0.75f;
+    return step < 0 ? -semitones : semitones;
+}
+
+inline float intervalRatio(float e2)
+{
+    return std::exp2(intervalSemitones(intervalStep(e2)) / 12.0f);
+}
+
+/** Edit 2 as 0..4 octaves in four segments. */
+inline float octaves(float e2)
+{
+    const float x = std::max(e2, 0.0f);
+    if (x <= 31.0f)
+        return x / 31.0f;
+    if (x <= 63.0f)
+        return 1.0f + (x - 31.0f) * 0.03125f;
+    if (x <= 95.0f)
+        return 2.0f + (x - 63.0f) * 0.03125f;
+    return 3.0f + (x - 95.0f) * 0.03125f;
+}
+
+inline float octaveRatio(float e2)
+{
+    return std::exp2(octaves(e2));
+}
+
+/** 0.25 .. 32 in quarter steps. */
+inline float harmonic(float x)
+{
+    return (float) (std::clamp(roundHalfEven(x), 0.0, 127.0) + 1.0) * 0.25f;
+}
+
+/** Saw, square, triangle or sine of a phase value in [0, 1). */
+inline float basicShape(int shape, float p)
+{
+    switch (shape & 3)
+    {
+        case 0: return 2.0f * p - 1.0f;
+        case 1: return p < 0.5f ? 1.0f : -1.0f;
+        case 2: return 1.0f - 4.0f * std::abs(p - 0.5f);
+        default: return std::sin(twoPi * p);
+    }
+}
+
+inline float phaseValue(double phase)
+{
+    return (float) (phase - std::floor(phase));
+}
+
+inline float fractional(double x)
+{
+    return (float) (x - std::floor(x));
+}
+} // namespace zyr::oscmaps

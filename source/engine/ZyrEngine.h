@@ -1,0 +1,182 @@
+#pragma once
+
+#include "engine/ZyrParams.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace zyr
+{
+/** The instrument's single monophonic voice.
+
+    Member functions are grouped by concern across several source files:
+    lifecycle and parameters, notes and pitch, envelope/LFO/roll, filter and
+    drive, render loop, classic oscillator models, comb/formant/noise models. */
+class Engine
+{
+public:
+    struct NoteState
+    {
+        int note = 0;
+        float velocity = 0.0f;
+    };
+
+    static constexpr int numOscillatorModels = 16;
+    static constexpr int numPhases = 6;
+    static constexpr int combBufferSize = 4096;
+    /** Enough for every key of a keyboard held at once, so the audio thread never grows the stack. */
+    static constexpr size_t heldNoteCapacity = 128;
+
+    Engine();
+
+    // Lifecycle and parameters (ZyrEngineLifecycle.cpp)
+    void prepare(double newSampleRate, int maximumBlockSize);
+    void reset();
+    void setParams(const Params& newParams);
+    const Params& getParams() const noexcept { return params; }
+
+    // Render loop (ZyrEngineRender.cpp)
+    void render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                const juce::AudioPlayHead::PositionInfo* position);
+
+    // Notes and pitch (ZyrEngineNotes.cpp)
+    void handleMidiMessage(const juce::MidiMessage& message);
+    void noteOn(int note, float velocity);
+    void noteOff(int note);
+    void panic();
+    static float midiToHz(float note);
+    float tuneSemitones() const;
+    float noteFrequency(int note) const;
+    double glideSeconds() const;
+    static bool approximatelyEqual(float a, float b);
+
+    // Envelope, LFO and roll (ZyrEngineModulation.cpp)
+    void triggerEg();
+    float nextEgSample();
+    float mappedEgSeconds(float egTime) const;
+    float nextLfo(double bpm);
+    float mappedLfoHz(float speed, double bpm) const;
+    void retriggerCurrentNote();
+    void armNextRollTrigger(double bpm);
+    void stepRoll(double bpm);
+    static int64_t rollIntervalSamples(double sampleRate, double bpm, int divisions);
+    static int64_t rollGateLength(int64_t interval);
+
+    // Drive and filter (ZyrEngineFilter.cpp)
+    float processFilter(float input, float cutoffOffset);
+    float mappedEgIntensity() const;
+    static float mappedCutoffHz(float cutoff);
+    static float mappedResonance(float resonance);
+    static float softClip(float x, float drive);
+
+    // Oscillator models (ZyrEngineOscillators.cpp, ZyrEngineCombModels.cpp)
+    float nextOscillatorSample(float hz, float edit1, float edit2);
+    float nextWave(int shape, double& phase, float ratio);
+    static const juce::StringArray& oscillatorNames();
+
+    /** One draw of the shared noise source: uniform in -1..1 from the next generator output. */
+    float nextNoise();
+
+    // Observable voice state, for the processor's callers and the tests.
+    double getSampleRate() const noexcept { return sampleRate; }
+    float getCurrentHz() const noexcept { return currentHz; }
+    float getTargetHz() const noexcept { return targetHz; }
+    int getGlideRemaining() const noexcept { return glideRemaining; }
+    int getGlideSamples() const noexcept { return glideSamples; }
+    int getCurrentNote() const noexcept { return currentNote; }
+    float getCurrentVelocity() const noexcept { return currentVelocity; }
+    const std::vector<NoteState>& getHeldNotes() const noexcept { return heldNotes; }
+    bool isGateOpen() const noexcept { return gate; }
+    bool isRollGateOpen() const noexcept { return rollGateOpen; }
+    float getEgLevel() const noexcept { return egLevel; }
+    int64_t getEgSamplesLeft() const noexcept { return egSamplesLeft; }
+    double getOscPhase(int index) const noexcept { return oscPhase[(size_t) index]; }
+    double getLfoPhase() const noexcept { return lfoPhase; }
+
+private:
+    struct Modulation
+    {
+        float pitchSemitones = 0.0f;
+        float edit1 = 0.0f;
+        float edit2 = 0.0f;
+        float cutoffOffset = 0.0f;
+        float amp = 1.0f;
+        float pan = 0.0f;
+    };
+
+    Modulation routeModulation(float lfo) const;
+    void moveToPitch(float frequency, bool allowGlide);
+    void restartPcmPlayback(int note);
+    void writeOutput(juce::AudioBuffer<float>& buffer, int sampleIndex, float out, float pan);
+
+    // Classic models 0..9
+    float shapedWave(int shape, float p, float amount) const;
+    float advance(double& phase, float ratio, float hz) const;
+    float modelWaveForm(float hz, int w, float e2, float amount);
+    float modelDualOsc(float hz, int w, float e2, float amount, bool ring);
+    float modelChord(float hz, int w, float e1, float e2);
+    float modelUnison(float hz, int w, float e2, float amount);
+    float modelSync(float hz, int w, float e2, float amount);
+    float modelCrossMod(float hz, int w, float e2, float amount);
+    float modelVpm(float hz, int w, float e2, float amount);
+    float modelWaveShaping(float hz, int w, float e2, float amount);
+    float modelAdditive(float hz, int w, float e1, float e2);
+
+    // Models 10..12
+    float combSection(float source, float hz, float e2, float amount);
+    float modelComb(float hz, int w, float e2, float amount);
+    float modelFormant(float hz, float e2, float amount);
+    float modelNoise(float e2, float amount);
+
+    Params params;
+    double sampleRate = 44100.0;
+    float currentHz = 0.0f;
+    float targetHz = 0.0f;
+    int glideRemaining = 0;
+    float glideStep = 0.0f;
+    int glideSamples = 0;
+    juce::dsp::StateVariableTPTFilter<float> filter;
+    std::vector<NoteState> heldNotes;
+    int currentNote = -1;
+    float currentVelocity = 0.0f;
+
+    // Oscillator and LFO state
+    std::array<double, numPhases> oscPhase {};
+    std::array<float, combBufferSize> combBuffer {};
+    int combWritePos = 0;
+    float noiseHeld = 0.0f;
+    float noiseSmoothed = 0.0f;
+    int noiseHoldCounter = 0;
+    double lfoPhase = 0.0;
+    float oscHz = 0.0f; // frequency of the sample being rendered, for nextWave
+
+    float lastGlide = -1.0f;
+    bool prepared = false;
+    bool gate = false;
+    float egLevel = 0.0f;
+    float egMul = 0.0f;
+    int64_t egSamplesLeft = 0;
+    bool rollArmPending = false;
+    bool rollGateOpen = false;
+    int64_t rollGateSamples = 0;
+    int64_t rollSamplesToNext = 0;
+
+    // Loaded-sample playback state, restarted by every trigger
+    double pcmPosition = 0.0;
+    int pcmCachedSlot = -1;
+    int pcmCachedNote = -1;
+    int pcmCachedZone = -1;
+
+    // The filter's coefficients are recomputed only when they change; the result is identical.
+    float filterCutoffSet = -1.0f;
+    float filterResonanceSet = -1.0f;
+    int filterTypeSet = -1;
+
+    std::mt19937 rng { 0x5A5952u };
+};
+} // namespace zyr

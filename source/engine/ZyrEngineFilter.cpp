@@ -1,0 +1,66 @@
+#include "engine/ZyrEngine.h"
+
+#include <cmath>
+
+namespace zyr
+{
+namespace
+{
+float clamp01(float x)
+{
+    return juce::jlimit(0.0f, 1.0f, x);
+}
+} // namespace
+
+float Engine::softClip(float x, float drive)
+{
+    const float k = 1.0f + 12.0f * clamp01(drive / 127.0f);
+    return std::tanh(k * x) / std::tanh(k);
+}
+
+float Engine::mappedEgIntensity() const
+{
+    return juce::jlimit(-63.0f, 63.0f, params.egInt - 64.0f);
+}
+
+float Engine::mappedCutoffHz(float cutoff)
+{
+    return 35.0f * std::pow(514.2857f, clamp01(cutoff / 127.0f));
+}
+
+float Engine::mappedResonance(float resonance)
+{
+    return 0.5f * std::pow(48.0f, std::pow(clamp01(resonance / 127.0f), 1.6f));
+}
+
+float Engine::processFilter(float input, float cutoffOffset)
+{
+    const float sr = (float) sampleRate;
+    const float cutoffHz = juce::jlimit(20.0f, juce::jmax(20.0f, 0.45f * sr),
+                                        mappedCutoffHz(params.cutoff + cutoffOffset));
+    const float q = mappedResonance(params.resonance);
+    const int type = juce::jlimit(0, 3, params.filterType);
+
+    // The filter recomputes its coefficients in each setter; skipping unchanged
+    // values gives the same coefficients at a fraction of the cost.
+    if (cutoffHz != filterCutoffSet)
+    {
+        filter.setCutoffFrequency(cutoffHz);
+        filterCutoffSet = cutoffHz;
+    }
+    if (q != filterResonanceSet)
+    {
+        filter.setResonance(q);
+        filterResonanceSet = q;
+    }
+    if (type != filterTypeSet)
+    {
+        using Type = juce::dsp::StateVariableTPTFilterType;
+        filter.setType(type == 0 ? Type::lowpass : type == 1 ? Type::highpass : Type::bandpass);
+        filterTypeSet = type;
+    }
+
+    const float output = filter.processSample(0, input);
+    return type == 3 ? output + input : output;
+}
+} // namespace zyr

@@ -1,0 +1,91 @@
+#include "engine/ZyrEngine.h"
+
+#include <cmath>
+
+namespace zyr
+{
+Engine::Engine()
+{
+    heldNotes.reserve(heldNoteCapacity);
+}
+
+void Engine::prepare(double newSampleRate, int maximumBlockSize)
+{
+    sampleRate = newSampleRate;
+    filter.prepare({ sampleRate, (juce::uint32) juce::jmax(1, maximumBlockSize), 1 });
+    filter.reset();
+    filterCutoffSet = filterResonanceSet = -1.0f;
+    filterTypeSet = -1;
+    glideSamples = (int) std::floor(sampleRate * 0.01);
+    currentHz = targetHz = 440.0f;
+    glideRemaining = 0;
+    lastGlide = -1.0f; // so the next setParams recomputes the glide length
+    prepared = true;
+    reset();
+}
+
+void Engine::reset()
+{
+    filter.reset();
+    heldNotes.clear();
+    currentNote = -1;
+    currentVelocity = 0.0f;
+    gate = false;
+    egLevel = 0.0f;
+    egMul = 0.0f;
+    egSamplesLeft = 0;
+    rollArmPending = rollGateOpen = false;
+    rollGateSamples = rollSamplesToNext = 0;
+    pcmPosition = 0.0;
+    pcmCachedSlot = pcmCachedNote = pcmCachedZone = -1;
+    oscPhase.fill(0.0);
+    combBuffer.fill(0.0f);
+    combWritePos = 0;
+    noiseHeld = noiseSmoothed = 0.0f;
+    noiseHoldCounter = 0;
+    lfoPhase = 0.0;
+}
+
+void Engine::setParams(const Params& newParams)
+{
+    const bool oldAmpEg = params.ampEg;
+    const bool oldRoll = params.roll;
+    const int oldDivisions = params.rollDivisions;
+    params = newParams;
+
+    const bool divisionsChanged = params.rollDivisions != oldDivisions;
+    if (oldRoll && ! params.roll)
+    {
+        rollArmPending = rollGateOpen = false;
+        rollGateSamples = rollSamplesToNext = 0;
+    }
+    else if (oldRoll && params.roll)
+    {
+        if (divisionsChanged)
+            rollArmPending = true;
+    }
+    else if (! oldRoll && params.roll)
+    {
+        if (gate || divisionsChanged)
+            rollArmPending = true;
+    }
+
+    if (! prepared)
+        return;
+
+    if (params.ampEg && ! oldAmpEg && gate)
+        triggerEg();
+
+    const bool rollChanged = params.roll != oldRoll;
+    if (std::abs(params.glide - lastGlide) <= 0.001f && ! rollChanged)
+        return;
+
+    glideSamples = (int) std::floor(glideSeconds() * sampleRate);
+    currentHz = targetHz;
+    glideRemaining = 0;
+    lastGlide = params.glide;
+
+    if (currentNote >= 0)
+        moveToPitch(noteFrequency(currentNote), true);
+}
+} // namespace zyr

@@ -1,0 +1,258 @@
+#include "engine/OscillatorMaps.h"
+#include "engine/ZyrEngine.h"
+
+namespace zyr
+{
+using namespace oscmaps;
+
+namespace
+{
+struct ChordRow
+{
+    int offsets[4];
+    int count;
+};
+} // namespace
+
+const juce::StringArray& Engine::oscillatorNames()
+{
+    static const juce::StringArray names { "Wave Form",      "Dual OSC",     "Chord OSC",    "Unison OSC",
+                                           "Ring Mod",       "OSC Sync",     "Cross Mod",    "VPM OSC",
+                                           "Wave Shaping",   "Additive OSC", "Comb OSC",     "Formant OSC",
+                                           "Noise OSC",      "PCM OSC + Comb", "PCM OSC + WS", "Audio In + Comb" };
+    return names;
+}
+
+float Engine::advance(double& phase, float ratio, float hz) const
+{
+    const float increment = (ratio * hz) / (float) sampleRate;
+    phase += increment;
+    phase -= std::floor(phase);
+    return increment;
+}
+
+float Engine::nextWave(int shape, double& phase, float ratio)
+{
+    const float value = basicShape(shape, phaseValue(phase));
+    advance(phase, ratio, oscHz);
+    return value;
+}
+
+float Engine::shapedWave(int shape, float p, float amount) const
+{
+    switch (shape & 3)
+    {
+        case 0:
+        {
+            const float saw = 2.0f * p - 1.0f;
+            const float square = p < 0.5f ? 1.0f : -1.0f;
+            return saw + amount * (square - saw);
+        }
+        case 1:
+        {
+            if (amount >= 0.995f)
+                return 0.0f;
+            const float width = std::max(0.5f * (1.0f - amount), 0.005f);
+            return p < width ? 1.0f : -1.0f;
+        }
+        case 2:
+        {
+            const float q = fractional((double) (1.0f + 2.0f * amount) * (double) p);
+            return 1.0f - 4.0f * std::abs(q - 0.5f);
+        }
+        default:
+        {
+            const float sine = std::sin(twoPi * p);
+            const float modulated = std::sin(twoPi * p + 2.2f * amount * sine);
+            return sine + amount * (modulated - sine);
+        }
+    }
+}
+
+float Engine::nextOscillatorSample(float hz, float edit1, float edit2)
+{
+    oscHz = hz;
+    const int type = std::max(0, params.oscType);
+    if (type >= 15)
+        return 0.0f; // no audio input to comb; larger indices are silent too
+
+    const int w = std::max(0, params.wave);
+    const float e1 = juce::jlimit(0.0f, 127.0f, edit1);
+    const float e2 = juce::jlimit(0.0f, 127.0f, edit2);
+    const float amount = e1 / 127.0f;
+
+    switch (type)
+    {
+        case 0: return modelWaveForm(hz, w, e2, amount);
+        case 1: return modelDualOsc(hz, w, e2, amount, false);
+        case 2: return modelChord(hz, w, e1, e2);
+        case 3: return modelUnison(hz, w, e2, amount);
+        case 4: return modelDualOsc(hz, w, e2, amount, true);
+        case 5: return modelSync(hz, w, e2, amount);
+        case 6: return modelCrossMod(hz, w, e2, amount);
+        case 7: return modelVpm(hz, w, e2, amount);
+        case 8: return modelWaveShaping(hz, w, e2, amount);
+        case 9: return modelAdditive(hz, w, e1, e2);
+        case 10: return modelComb(hz, w, e2, amount);
+        case 11: return modelFormant(hz, e2, amount);
+        case 12: return modelNoise(e2, amount);
+        default: return 0.0f; // the PCM models arrive with the sample playback
+    }
+}
+
+float Engine::modelWaveForm(float hz, int w, float e2, float amount)
+{
+    const int shape = w % 4;
+    const float a = shapedWave(shape, phaseValue(oscPhase[0]), amount);
+    advance(oscPhase[0], 1.0f, hz);
+
+    const int step = intervalStep(e2);
+    if (std::abs(step) < 2)
+        return a;
+
+    const float b = shapedWave(shape, phaseValue(oscPhase[1]), amount);
+    advance(oscPhase[1], std::exp2(intervalSemitones(step) / 12.0f), hz);
+    return (a + b) * 0.5f;
+}
+
+float Engine::modelDualOsc(float hz, int w, float e2, float amount, bool ring)
+{
+    const float first = basicShape((w / 5) % 4, phaseValue(oscPhase[0]));
+    advance(oscPhase[0], 1.0f, hz);
+
+    float second = 0.0f;
+    if (w % 5 == 4)
+    {
+        second = nextNoise();
+    }
+    else
+    {
+        second = basicShape(w % 5, phaseValue(oscPhase[1]));
+        advance(oscPhase[1], intervalRatio(e2), hz);
+    }
+
+    if (ring)
+        return first + amount * (first * second - first);
+    return (1.0f - amount) * first + amount * second;
+}
+
+float Engine::modelChord(float hz, int w, float e1, float e2)
+{
+    static constexpr ChordRow chords[16] = {
+        { { 0, 4, 7, 12 }, 3 }, { { 0, 4, 7, 9 }, 4 },  { { 0, 4, 7, 10 }, 4 }, { { 0, 4, 7, 11 }, 4 },
+        { { 0, 3, 6, 10 }, 4 }, { { 0, 3, 7, 12 }, 3 }, { { 0, 3, 7, 9 }, 4 },  { { 0, 3, 7, 10 }, 4 },
+        { { 0, 3, 7, 11 }, 4 }, { { 0, 3, 6, 12 }, 3 }, { { 0, 3, 6, 9 }, 4 },  { { 0, 3, 6, 10 }, 4 },
+        { { 0, 4, 8, 12 }, 3 }, { { 0, 4, 8, 10 }, 4 }, { { 0, 5, 7, 12 }, 3 }, { { 0, 5, 7, 10 }, 4 },
+    };
+
+    const int row = juce::jlimit(0, 15, (int) roundHalfEven(15.0f * e1 / 127.0f));
+    ChordRow chord = chords[row];
+    const int k = chord.count;
+
+    const int voicing = (int) roundHalfEven(6.0f * e2 / 127.0f);
+    const int inversion = voicing < 0 ? -3 : std::min(voicing, 6) - 3;
+
+    for (int n = 0; n < inversion; ++n)
+    {
+        const int lowest = chord.offsets[0];
+        for (int j = 0; j < k - 1; ++j)
+            chord.offsets[j] = chord.offsets[j + 1];
+        chord.offsets[k - 1] = lowest + 12;
+    }
+    for (int n = 0; n < -inversion; ++n)
+    {
+        const int highest = chord.offsets[k - 1];
+        for (int j = k - 1; j > 0; --j)
+            chord.offsets[j] = chord.offsets[j - 1];
+        chord.offsets[0] = highest - 12;
+    }
+
+    float sum = 0.0f;
+    for (int j = 0; j < k; ++j)
+    {
+        sum += basicShape(w % 4, phaseValue(oscPhase[(size_t) j]));
+        advance(oscPhase[(size_t) j], std::exp2((float) chord.offsets[j] / 12.0f), hz);
+    }
+    return sum / (float) k;
+}
+
+float Engine::modelUnison(float hz, int w, float e2, float amount)
+{
+    const int m = w % 4;
+    const int voices = m + 3;
+    const int shape = (w / 4) % 4;
+    const float spread = 36.0f * amount;
+
+    float sum = basicShape(shape, phaseValue(oscPhase[0]));
+    advance(oscPhase[0], intervalRatio(e2), hz);
+
+    for (int j = 1; j < voices; ++j)
+    {
+        const float offset = (j % 2 == 1) ? -0.35f : 0.35f;
+        const float cents = (2.0f * (float) (j - 1) / (float) (m + 1) - 1.0f) * spread + offset;
+        sum += basicShape(shape, phaseValue(oscPhase[(size_t) j]));
+        advance(oscPhase[(size_t) j], std::exp2(cents / 1200.0f), hz);
+    }
+    return sum / (float) voices;
+}
+
+float Engine::modelSync(float hz, int w, float e2, float amount)
+{
+    const double old = oscPhase[0];
+    const double advanced = old + (double) (hz / (float) sampleRate);
+    oscPhase[0] = advanced - std::floor(advanced);
+
+    const bool wrapped = advanced >= 1.0 || fractional(old) > (float) oscPhase[0];
+    if (wrapped)
+        oscPhase[1] = 0.0;
+
+    const float value = shapedWave(w % 4, phaseValue(oscPhase[1]), amount);
+    advance(oscPhase[1], octaveRatio(e2), hz);
+    return value;
+}
+
+float Engine::modelCrossMod(float hz, int w, float e2, float amount)
+{
+    const float modulator = (w % 5 == 4) ? nextNoise() : basicShape(w % 5, phaseValue(oscPhase[1]));
+    const float factor = std::max(1.0f + 0.95f * amount * modulator, 0.02f);
+    const float carrier = basicShape((w / 5) % 4, phaseValue(oscPhase[0]));
+    advance(oscPhase[0], factor, hz);
+    advance(oscPhase[1], intervalRatio(e2), hz);
+    return carrier;
+}
+
+float Engine::modelVpm(float hz, int w, float e2, float amount)
+{
+    const float p0 = phaseValue(oscPhase[0]);
+    const float modulator = std::sin(twoPi * phaseValue(oscPhase[1]));
+    const float q = fractional((double) p0 + (double) (0.65f * amount * modulator));
+    advance(oscPhase[0], 1.0f, hz);
+    advance(oscPhase[1], harmonic(e2), hz);
+    return basicShape(w % 4, q);
+}
+
+float Engine::modelWaveShaping(float hz, int w, float e2, float amount)
+{
+    const float x = ((2.0f * phaseValue(oscPhase[0]) - 1.0f) + (2.0f * phaseValue(oscPhase[1]) - 1.0f)) * 0.5f;
+    advance(oscPhase[0], 1.0f, hz);
+    advance(oscPhase[1], intervalRatio(e2), hz);
+
+    const float drive = 12.0f * amount + 1.0f;
+    if (w % 2 == 0)
+        return std::tanh(x * drive) / std::tanh(drive);
+    return std::sin(x * drive) * (1.0f - 0.25f * amount);
+}
+
+float Engine::modelAdditive(float hz, int w, float e1, float e2)
+{
+    const int shape = w % 4;
+    const float ratios[3] = { 1.0f, harmonic(e1), harmonic(e2) };
+    float sum = 0.0f;
+    for (size_t j = 0; j < 3; ++j)
+    {
+        sum += basicShape(shape, phaseValue(oscPhase[j]));
+        advance(oscPhase[j], ratios[j], hz);
+    }
+    return sum / 3.0f;
+}
+} // namespace zyr

@@ -1,0 +1,152 @@
+#include "processor/PluginProcessor.h"
+
+#include "processor/ParameterIds.h"
+
+ZYRVSTAudioProcessor::ZYRVSTAudioProcessor()
+    : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts(*this, nullptr, quelo::ids::stateType, createParameterLayout())
+{
+    namespace id = quelo::ids;
+    auto& v = voiceValues;
+    v.oscType = apvts.getRawParameterValue(id::oscType);
+    v.wave = apvts.getRawParameterValue(id::wave);
+    v.tune = apvts.getRawParameterValue(id::tune);
+    v.edit1 = apvts.getRawParameterValue(id::edit1);
+    v.edit2 = apvts.getRawParameterValue(id::edit2);
+    v.glide = apvts.getRawParameterValue(id::glide);
+    v.filterType = apvts.getRawParameterValue(id::filterType);
+    v.cutoff = apvts.getRawParameterValue(id::cutoff);
+    v.resonance = apvts.getRawParameterValue(id::resonance);
+    v.egInt = apvts.getRawParameterValue(id::egInt);
+    v.drive = apvts.getRawParameterValue(id::drive);
+    v.egTime = apvts.getRawParameterValue(id::egTime);
+    v.ampEg = apvts.getRawParameterValue(id::ampEg);
+    v.roll = apvts.getRawParameterValue(id::roll);
+    v.rollType = apvts.getRawParameterValue(id::rollType);
+    v.modType = apvts.getRawParameterValue(id::modType);
+    v.modDepth = apvts.getRawParameterValue(id::modDepth);
+    v.modSpeed = apvts.getRawParameterValue(id::modSpeed);
+    v.modDest = apvts.getRawParameterValue(id::modDest);
+    v.bpmSync = apvts.getRawParameterValue(id::bpmSync);
+}
+
+ZYRVSTAudioProcessor::~ZYRVSTAudioProcessor() = default;
+
+const juce::String ZYRVSTAudioProcessor::getName() const
+{
+    return "Quelovst";
+}
+
+double ZYRVSTAudioProcessor::getTailLengthSeconds() const
+{
+    return 6.0;
+}
+
+bool ZYRVSTAudioProcessor::acceptsMidi() const
+{
+    return true;
+}
+
+bool ZYRVSTAudioProcessor::producesMidi() const
+{
+    return false;
+}
+
+bool ZYRVSTAudioProcessor::isMidiEffect() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* ZYRVSTAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor(*this);
+}
+
+bool ZYRVSTAudioProcessor::hasEditor() const
+{
+    return true;
+}
+
+int ZYRVSTAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int ZYRVSTAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void ZYRVSTAudioProcessor::setCurrentProgram(int) {}
+
+const juce::String ZYRVSTAudioProcessor::getProgramName(int)
+{
+    return {};
+}
+
+void ZYRVSTAudioProcessor::changeProgramName(int, const juce::String&) {}
+
+bool ZYRVSTAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+}
+
+zyr::Params ZYRVSTAudioProcessor::collectParams() const
+{
+    const auto& v = voiceValues;
+    auto raw = [](const std::atomic<float>* value) { return value->load(std::memory_order_relaxed); };
+    auto index = [&raw](const std::atomic<float>* value) { return (int) raw(value); };
+    auto on = [&raw](const std::atomic<float>* value) { return raw(value) > 0.5f; };
+
+    zyr::Params p;
+    p.oscType = index(v.oscType);
+    p.wave = index(v.wave);
+    p.tune = raw(v.tune);
+    p.edit1 = raw(v.edit1);
+    p.edit2 = raw(v.edit2);
+    p.glide = raw(v.glide);
+    p.filterType = index(v.filterType);
+    p.cutoff = raw(v.cutoff);
+    p.resonance = raw(v.resonance);
+    p.egInt = raw(v.egInt);
+    p.drive = raw(v.drive);
+    p.egTime = raw(v.egTime);
+    p.ampEg = on(v.ampEg);
+    p.roll = on(v.roll);
+    p.rollDivisions = index(v.rollType) + 2;
+    p.modType = index(v.modType);
+    p.modDepth = raw(v.modDepth);
+    p.modSpeed = raw(v.modSpeed);
+    p.modDest = index(v.modDest);
+    p.bpmSync = on(v.bpmSync);
+    return p;
+}
+
+void ZYRVSTAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
+{
+    engine.prepare(sampleRate, samplesPerBlock);
+    engine.setParams(collectParams());
+}
+
+void ZYRVSTAudioProcessor::releaseResources()
+{
+    engine.reset();
+}
+
+void ZYRVSTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    engine.setParams(collectParams());
+
+    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
+    if (auto* head = getPlayHead())
+        position = head->getPosition();
+
+    engine.render(buffer, midi, position.hasValue() ? &*position : nullptr);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ZYRVSTAudioProcessor();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "engine/ZyrEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class ZYRVSTAudioProcessor : public juce::AudioProcessor
+{
+public:
+    ZYRVSTAudioProcessor();
+    ~ZYRVSTAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay(double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    zyr::Params collectParams() const;
+
+    const juce::String& getPcmBankPath() const noexcept { return pcmBankPath; }
+    const zyr::Engine& getEngine() const noexcept { return engine; }
+
+    juce::AudioProcessorValueTreeState apvts;
+
+private:
+    /** The voice parameters' atomic values, looked up once so each block only loads them. */
+    struct VoiceParameterValues
+    {
+        std::atomic<float>* oscType = nullptr;
+        std::atomic<float>* wave = nullptr;
+        std::atomic<float>* tune = nullptr;
+        std::atomic<float>* edit1 = nullptr;
+        std::atomic<float>* edit2 = nullptr;
+        std::atomic<float>* glide = nullptr;
+        std::atomic<float>* filterType = nullptr;
+        std::atomic<float>* cutoff = nullptr;
+        std::atomic<float>* resonance = nullptr;
+        std::atomic<float>* egInt = nullptr;
+        std::atomic<float>* drive = nullptr;
+        std::atomic<float>* egTime = nullptr;
+        std::atomic<float>* ampEg = nullptr;
+        std::atomic<float>* roll = nullptr;
+        std::atomic<float>* rollType = nullptr;
+        std::atomic<float>* modType = nullptr;
+        std::atomic<float>* modDepth = nullptr;
+        std::atomic<float>* modSpeed = nullptr;
+        std::atomic<float>* modDest = nullptr;
+        std::atomic<float>* bpmSync = nullptr;
+    };
+
+    zyr::Engine engine;
+    juce::String pcmBankPath;
+    VoiceParameterValues voiceValues;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZYRVSTAudioProcessor)
+};

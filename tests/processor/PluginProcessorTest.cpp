@@ -1,0 +1,150 @@
+#include "support/EngineHarness.h"
+#include "support/ProcessorHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace quelo::test;
+
+TEST(PluginProcessor, AnswersTheHostsFixedQuestions)
+{
+    ZYRVSTAudioProcessor processor;
+    EXPECT_EQ(processor.getName(), "Quelovst");
+    EXPECT_EQ(processor.getTailLengthSeconds(), 6.0);
+    EXPECT_TRUE(processor.acceptsMidi());
+    EXPECT_FALSE(processor.producesMidi());
+    EXPECT_FALSE(processor.isMidiEffect());
+    EXPECT_TRUE(processor.hasEditor());
+    EXPECT_EQ(processor.getNumPrograms(), 1);
+    EXPECT_EQ(processor.getCurrentProgram(), 0);
+    EXPECT_EQ(processor.getProgramName(0), "");
+    EXPECT_EQ(processor.getTotalNumInputChannels(), 0);
+    EXPECT_EQ(processor.getTotalNumOutputChannels(), 2);
+    EXPECT_EQ(processor.getBus(false, 0)->getName(), "Output");
+}
+
+TEST(PluginProcessor, AcceptsMonoAndStereoOutputOnly)
+{
+    ZYRVSTAudioProcessor processor;
+    struct Case
+    {
+        juce::AudioChannelSet output;
+        bool supported;
+    };
+    for (const auto& c : { Case { juce::AudioChannelSet::mono(), true }, Case { juce::AudioChannelSet::stereo(), true },
+                           Case { juce::AudioChannelSet::create5point1(), false },
+                           Case { juce::AudioChannelSet::createLCR(), false }, Case { juce::AudioChannelSet::disabled(), false } })
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.outputBuses.add(c.output);
+        EXPECT_EQ(processor.checkBusesLayoutSupported(layout), c.supported) << c.output.getDescription();
+    }
+}
+
+TEST(PluginProcessor, CollectParamsConvertsRawValues)
+{
+    ZYRVSTAudioProcessor processor;
+    EXPECT_EQ(processor.collectParams().rollDivisions, 2);
+    setRaw(processor, "oscType", 13);
+    setRaw(processor, "wave", 75);
+    setRaw(processor, "tune", 75);
+    setRaw(processor, "rollType", 2);
+    setRaw(processor, "ampEg", 1);
+    setRaw(processor, "bpmSync", 1);
+    setRaw(processor, "modDest", 5);
+    setRaw(processor, "cutoff", 12);
+
+    const auto p = processor.collectParams();
+    EXPECT_EQ(p.oscType, 13);
+    EXPECT_EQ(p.wave, 75);
+    EXPECT_EQ(p.tune, 75.0f);
+    EXPECT_EQ(p.rollDivisions, 4);
+    EXPECT_TRUE(p.ampEg);
+    EXPECT_TRUE(p.bpmSync);
+    EXPECT_FALSE(p.roll);
+    EXPECT_EQ(p.modDest, 5);
+    EXPECT_EQ(p.cutoff, 12.0f);
+}
+
+TEST(PluginProcessor, ProcessBlockRendersTheVoiceOverWhateverTheBufferHeld)
+{
+    ZYRVSTAudioProcessor processor;
+    setRaw(processor, "wave", 3);
+    processor.prepareToPlay(48000.0, 512);
+
+    juce::AudioBuffer<float> buffer(2, 512);
+    std::vector<float> left;
+    for (int block = 0; block < 94; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill(buffer.getWritePointer(c), 0.9f, 512);
+        juce::MidiBuffer midi;
+        if (block == 0)
+            midi.addEvent(juce::MidiMessage::noteOn(1, 69, 1.0f), 0);
+        processor.processBlock(buffer, midi);
+        left.insert(left.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + 512);
+        for (int i = 0; i < 512; ++i)
+            ASSERT_EQ(buffer.getSample(0, i), buffer.getSample(1, i));
+    }
+    EXPECT_NEAR(measureFrequency(left, 48000.0, 100), 440.0, 0.05);
+}
+
+TEST(PluginProcessor, TheHostTempoDrivesRollAnd120IsTheFallback)
+{
+    struct Case
+    {
+        bool hasPosition;
+        double bpm;
+        int firstStrike;
+    };
+    for (const Case c : { Case { false, 0, 2999 }, { true, 0, 2999 }, { true, 60, 5999 }, { true, 240, 1499 } })
+    {
+        ZYRVSTAudioProcessor processor;
+        TestPlayHead head;
+        head.hasPosition = c.hasPosition;
+        head.bpm = c.bpm;
+        processor.setPlayHead(&head);
+        setRaw(processor, "roll", 1);
+        setRaw(processor, "egTime", 127);
+        processor.prepareToPlay(48000.0, 1);
+
+        juce::AudioBuffer<float> buffer(2, 1);
+        int strike = -1;
+        juce::int64 before = 0;
+        for (int i = 0; i < 7000 && strike < 0; ++i)
+        {
+            juce::MidiBuffer midi;
+            if (i == 0)
+                midi.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 0);
+            processor.processBlock(buffer, midi);
+            const auto left = processor.getEngine().getEgSamplesLeft();
+            if (i > 0 && left > before)
+                strike = i;
+            before = left;
+        }
+        EXPECT_EQ(strike, c.firstStrike) << "position " << c.hasPosition << " bpm " << c.bpm;
+        processor.setPlayHead(nullptr);
+    }
+}
+
+TEST(PluginProcessor, MonoOutputRendersTheVoice)
+{
+    ZYRVSTAudioProcessor processor;
+    ASSERT_TRUE(processor.setBusesLayout({ {}, { juce::AudioChannelSet::mono() } }));
+    processor.prepareToPlay(44100.0, 256);
+    juce::AudioBuffer<float> buffer(1, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 0);
+    processor.processBlock(buffer, midi);
+    EXPECT_GT(buffer.getMagnitude(0, 0, 256), 0.1f);
+}
+
+TEST(PluginProcessor, CreatesAnEditor)
+{
+    ZYRVSTAudioProcessor processor;
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(&editor->processor, &processor);
+}

@@ -1,0 +1,153 @@
+#include "support/ProcessorHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// Every allocation in this binary passes through these operators, so a test can count
+// what happens while the audio callback runs.
+namespace
+{
+std::atomic<bool> counting { false };
+std::atomic<long> allocations { 0 };
+std::atomic<long> deallocations { 0 };
+
+void* allocate(std::size_t size)
+{
+    if (counting.load(std::memory_order_relaxed))
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void release(void* p) noexcept
+{
+    if (p != nullptr && counting.load(std::memory_order_relaxed))
+        deallocations.fetch_add(1, std::memory_order_relaxed);
+    std::free(p);
+}
+} // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate(size); } catch (...) { return nullptr; }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate(size); } catch (...) { return nullptr; }
+}
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+
+using namespace quelo::test;
+
+namespace
+{
+struct Scenario
+{
+    const char* name;
+    std::function<void(ZYRVSTAudioProcessor&)> setUp;
+    std::function<void(int block, juce::MidiBuffer&)> events;
+};
+
+/** Runs blocks of one scenario and returns how many allocations and frees the audio callback made. */
+std::pair<long, long> countDuringProcessing(int oscType, const Scenario& scenario, TestPlayHead* head)
+{
+    ZYRVSTAudioProcessor processor;
+    processor.setPlayHead(head);
+    setRaw(processor, "oscType", (float) oscType);
+    scenario.setUp(processor);
+    processor.prepareToPlay(48000.0, 256);
+
+    juce::AudioBuffer<float> buffer(2, 256);
+    juce::MidiBuffer midi;
+    midi.ensureSize(4096);
+    allocations = deallocations = 0;
+    for (int block = 0; block < 40; ++block)
+    {
+        midi.clear();
+        scenario.events(block, midi); // filling the MIDI buffer is the host's work, not the callback's
+        counting = true;
+        processor.processBlock(buffer, midi);
+        counting = false;
+    }
+    processor.releaseResources();
+    return { allocations.load(), deallocations.load() };
+}
+} // namespace
+
+TEST(RealtimeSafety, ProcessBlockNeitherAllocatesNorFreesInAnyModelOrNoteHandling)
+{
+    const Scenario scenarios[] = {
+        { "single notes", [](auto&) {},
+          [](int block, juce::MidiBuffer& midi) {
+              if (block % 4 == 0)
+                  midi.addEvent(juce::MidiMessage::noteOn(1, 48 + block, 1.0f), 17);
+              if (block % 4 == 2)
+                  midi.addEvent(juce::MidiMessage::noteOff(1, 48 + block - 2), 100);
+          } },
+        { "legato with glide", [](auto& p) { setRaw(p, "glide", 90); setRaw(p, "ampEg", 1); },
+          [](int block, juce::MidiBuffer& midi) {
+              midi.addEvent(juce::MidiMessage::noteOn(1, 40 + block % 24, 0.8f), 3);
+              if (block > 2)
+                  midi.addEvent(juce::MidiMessage::noteOff(1, 40 + (block - 2) % 24), 200);
+          } },
+        { "roll at several tempi", [](auto& p) { setRaw(p, "roll", 1); setRaw(p, "rollType", 2); setRaw(p, "bpmSync", 1); },
+          [](int block, juce::MidiBuffer& midi) {
+              if (block == 0)
+                  midi.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 0);
+              if (block == 20)
+                  midi.addEvent(juce::MidiMessage::noteOn(1, 67, 1.0f), 0);
+          } },
+        { "16 keys held then panic", [](auto& p) { setRaw(p, "modType", 3); setRaw(p, "modDest", 3); },
+          [](int block, juce::MidiBuffer& midi) {
+              if (block == 1)
+                  for (int k = 0; k < 16; ++k)
+                      midi.addEvent(juce::MidiMessage::noteOn(1 + k % 16, 36 + k, 0.5f), k * 10);
+              if (block == 30)
+                  midi.addEvent(juce::MidiMessage::allNotesOff(1), 5);
+              if (block == 32)
+              {
+                  midi.addEvent(juce::MidiMessage::noteOn(1, 72, 1.0f), 0);
+                  midi.addEvent(juce::MidiMessage::allSoundOff(2), 128);
+              }
+          } },
+        { "long system exclusive in the stream", [](auto&) {},
+          [](int block, juce::MidiBuffer& midi) {
+              static const std::vector<juce::uint8> sysex(300, 0x11);
+              midi.addEvent(juce::MidiMessage::createSysExMessage(sysex.data(), (int) sysex.size()), 4);
+              if (block == 0)
+                  midi.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 9);
+          } },
+    };
+
+    for (const double bpm : { 0.0, 90.0, 174.0 })
+    {
+        TestPlayHead head;
+        head.bpm = bpm;
+        for (int oscType = 0; oscType < 16; ++oscType)
+            for (const auto& scenario : scenarios)
+            {
+                const auto [allocs, frees] = countDuringProcessing(oscType, scenario, &head);
+                EXPECT_EQ(allocs, 0) << scenario.name << ", model " << oscType << ", " << bpm << " BPM";
+                EXPECT_EQ(frees, 0) << scenario.name << ", model " << oscType << ", " << bpm << " BPM";
+            }
+    }
+}
+
+TEST(RealtimeSafety, TheCounterSeesAllocations)
+{
+    counting = true;
+    allocations = 0;
+    int* volatile p = new int(3); // volatile: the pair may not be optimised away
+    delete p;
+    counting = false;
+    EXPECT_EQ(allocations.load(), 1);
+}

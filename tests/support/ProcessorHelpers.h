@@ -1,0 +1,34 @@
+#pragma once
+
+#include "processor/PluginProcessor.h"
+
+namespace quelo::test
+{
+inline void setRaw(ZYRVSTAudioProcessor& processor, const char* id, float raw)
+{
+    auto* parameter = processor.apvts.getParameter(id);
+    parameter->setValueNotifyingHost(parameter->convertTo0to1(raw));
+}
+
+inline float raw(ZYRVSTAudioProcessor& processor, const char* id)
+{
+    return processor.apvts.getRawParameterValue(id)->load();
+}
+
+/** Reports a fixed position; a tempo only when one is given. */
+struct TestPlayHead final : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (! hasPosition)
+            return {};
+        PositionInfo info;
+        if (bpm > 0.0)
+            info.setBpm(bpm);
+        return info;
+    }
+
+    bool hasPosition = true;
+    double bpm = 0.0;
+};
+} // namespace quelo::test

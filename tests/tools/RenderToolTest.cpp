@@ -1,0 +1,168 @@
+#include "support/EngineHarness.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace
+{
+struct Run
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+Run runRenderer(const juce::StringArray& args)
+{
+    juce::StringArray command { QUELOVST_RENDER_PATH };
+    command.addArray(args);
+    juce::ChildProcess process;
+    Run run;
+    if (! process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return run;
+    run.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish(60000);
+    run.exitCode = (int) process.getExitCode();
+    return run;
+}
+
+struct Wav
+{
+    double sampleRate = 0;
+    int channels = 0;
+    int bits = 0;
+    bool floatingPoint = false;
+    std::vector<float> left;
+};
+
+Wav readWav(const juce::File& file)
+{
+    Wav wav;
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader(format.createReaderFor(file.createInputStream().release(), true));
+    if (reader == nullptr)
+        return wav;
+    wav.sampleRate = reader->sampleRate;
+    wav.channels = (int) reader->numChannels;
+    wav.bits = (int) reader->bitsPerSample;
+    wav.floatingPoint = reader->usesFloatingPointData;
+    juce::AudioBuffer<float> buffer((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read(&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
+    wav.left.assign(buffer.getReadPointer(0), buffer.getReadPointer(0) + buffer.getNumSamples());
+    return wav;
+}
+
+class RenderTool : public ::testing::Test
+{
+protected:
+    void SetUp() override { folder.createDirectory(); }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File file(const char* name) const { return folder.getChildFile(name); }
+
+    juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                            .getChildFile("quelovst-render-test-" + juce::String(juce::Random::getSystemRandom().nextInt64()));
+};
+} // namespace
+
+TEST_F(RenderTool, RendersA440ToneThatStopsAtOneSecondAnd880AtTune75)
+{
+    for (const auto& [tune, hz] : { std::pair { "50", 440.0 }, std::pair { "75", 880.0 } })
+    {
+        const auto out = file("a.wav");
+        const auto run = runRenderer({ "--note", "69:0:1", "--set", "oscType=0", "--set", "wave=3", "--set",
+                                       juce::String("tune=") + tune, "--out", out.getFullPathName() });
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+
+        const auto wav = readWav(out);
+        EXPECT_EQ(wav.sampleRate, 48000.0);
+        EXPECT_EQ(wav.channels, 2);
+        EXPECT_EQ(wav.bits, 32);
+        EXPECT_TRUE(wav.floatingPoint);
+        EXPECT_EQ(wav.left.size(), 3u * 48000u) << "the last event plus two seconds";
+        EXPECT_EQ(quelo::test::lastNonZero(wav.left), 47999) << "the gate closes on the note-off sample";
+        std::vector<float> tone(wav.left.begin(), wav.left.begin() + 48000);
+        EXPECT_NEAR(quelo::test::measureFrequency(tone, 48000.0, 100), hz, 0.05);
+    }
+}
+
+TEST_F(RenderTool, TheSameInputsGiveABitIdenticalFile)
+{
+    const juce::StringArray common { "--note", "60:0:0.5", "--note", "67:0.25:0.5:64", "--set", "oscType=12", "--set",
+                                     "modType=3", "--format", "s24", "--channels", "1", "--block-size", "100" };
+    auto first = common, second = common;
+    first.addArray({ "--out", file("1.wav").getFullPathName() });
+    second.addArray({ "--out", file("2.wav").getFullPathName() });
+    ASSERT_EQ(runRenderer(first).exitCode, 0);
+    ASSERT_EQ(runRenderer(second).exitCode, 0);
+    juce::MemoryBlock a, b;
+    file("1.wav").loadFileAsData(a);
+    file("2.wav").loadFileAsData(b);
+    EXPECT_GT(a.getSize(), 1000u);
+    EXPECT_TRUE(a == b);
+    const auto wav = readWav(file("1.wav"));
+    EXPECT_EQ(wav.channels, 1);
+    EXPECT_EQ(wav.bits, 24);
+}
+
+TEST_F(RenderTool, BadInputFailsWithAClearErrorAndLeavesNoFile)
+{
+    const auto out = file("bad.wav");
+    file("not.mid").replaceWithText("plain text");
+    struct Case
+    {
+        juce::StringArray args;
+        int exitCode;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        { { "--note", "60:0:1", "--set", "nosuch=1" }, 2, "unknown parameter ID 'nosuch'" },
+        { { "--note", "60:0:1", "--set", "cutoff=128" }, 2, "0..127" },
+        { { "--note", "60:0:1", "--set", "oscType=2.5" }, 2, "whole number" },
+        { { "--note", "60:0" }, 2, "NOTE:START:LENGTH" },
+        { { "--midi", file("missing.mid").getFullPathName() }, 1, "missing.mid" },
+        { { "--midi", file("not.mid").getFullPathName() }, 1, "not a standard MIDI file" },
+        { { "--state", file("not.mid").getFullPathName() }, 1, "not a Quelovst state file" },
+    };
+    for (const auto& c : cases)
+    {
+        auto args = c.args;
+        args.addArray({ "--out", out.getFullPathName() });
+        const auto run = runRenderer(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << args.joinIntoString(" ");
+        EXPECT_TRUE(run.output.contains(c.mentions)) << run.output;
+        EXPECT_FALSE(out.exists()) << args.joinIntoString(" ");
+    }
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 1) << "no temporary file left behind";
+}
+
+TEST_F(RenderTool, StatesAndParameterDumpsRoundTrip)
+{
+    const auto state = file("state.bin");
+    auto run = runRenderer({ "--set", "cutoff=90", "--set", "ampEg=1", "--save-state", state.getFullPathName() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    run = runRenderer({ "--state", state.getFullPathName(), "--set", "oscType=3", "--dump-params" });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto json = juce::JSON::parse(run.output);
+    auto* object = json.getDynamicObject();
+    ASSERT_NE(object, nullptr) << run.output;
+    EXPECT_EQ(object->getProperties().size(), 31);
+    EXPECT_EQ(object->getProperties().getName(0).toString(), "oscType");
+    EXPECT_EQ((int) json["cutoff"], 90);
+    EXPECT_EQ((int) json["ampEg"], 1);
+    EXPECT_EQ((int) json["oscType"], 3);
+    EXPECT_EQ((int) json["tune"], 50);
+}
+
+TEST_F(RenderTool, ListsTheParametersAndExplainsItself)
+{
+    auto run = runRenderer({ "--list-params" });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(juce::StringArray::fromLines(run.output.trim()).size(), 32) << "a header and 31 parameters";
+    EXPECT_TRUE(run.output.contains("cutoff\tCutoff\tfloat\t0..127\t127"));
+    EXPECT_TRUE(run.output.contains("wave\tWave / PCM\tint\t0..75\t0"));
+
+    run = runRenderer({ "--help" });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.output.contains("--sample-rate"));
+}

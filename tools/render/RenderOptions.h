@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace quelo::render
+{
+/** One note given on the command line: times in seconds. */
+struct NoteSpec
+{
+    int note = 60;
+    double start = 0.0;
+    double length = 0.0;
+    int velocity = 100;
+};
+
+enum class SampleFormat
+{
+    float32,
+    int24,
+    int16
+};
+
+struct RenderOptions
+{
+    juce::String midiFile;
+    std::vector<NoteSpec> notes;
+    juce::String outFile;
+    SampleFormat format = SampleFormat::float32;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    int channels = 2;
+    std::optional<double> lengthSeconds;
+    std::optional<double> bpm;
+    std::vector<std::pair<juce::String, juce::String>> sets;
+    juce::String stateFile;
+    juce::String saveStateFile;
+    bool dumpParams = false;
+    bool listParams = false;
+    bool help = false;
+};
+
+/** Outcome of reading the command line: the options, or the one-line reason they are unusable. */
+struct ParsedOptions
+{
+    RenderOptions options;
+    juce::String error;
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+ParsedOptions parseRenderOptions(const juce::StringArray& args);
+
+/** Parses NOTE:START:LENGTH[:VELOCITY]; returns an error text or nothing. */
+std::optional<juce::String> parseNoteSpec(const juce::String& text, NoteSpec& note);
+
+juce::String usageText();
+} // namespace quelo::render

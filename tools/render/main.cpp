@@ -1,0 +1,62 @@
+#include "RenderJob.h"
+#include "RenderOptions.h"
+#include "processor/PluginProcessor.h"
+
+#include <cstdio>
+
+namespace
+{
+int report(const quelo::render::Failure& failure)
+{
+    std::fprintf(stderr, "quelovst-render: %s\n", failure.message.toRawUTF8());
+    return failure.exitCode;
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    using namespace quelo::render;
+
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add(juce::String::fromUTF8(argv[i]));
+
+    const auto parsed = parseRenderOptions(args);
+    if (parsed.options.help)
+    {
+        std::fputs(usageText().toRawUTF8(), stdout);
+        return 0;
+    }
+    if (! parsed.ok())
+        return report({ parsed.error, 2 });
+
+    const auto& options = parsed.options;
+    juce::ScopedJuceInitialiser_GUI juce; // the parameter tree needs a message manager
+    ZYRVSTAudioProcessor processor;
+
+    if (options.listParams)
+    {
+        std::fputs(parameterListing(processor).toRawUTF8(), stdout);
+        return 0;
+    }
+
+    TimedEvents events;
+    if (auto failure = collectEvents(options, events))
+        return report(*failure);
+
+    if (options.stateFile.isNotEmpty())
+        if (auto failure = restoreStateFile(processor, juce::File::getCurrentWorkingDirectory().getChildFile(options.stateFile)))
+            return report(*failure);
+    if (auto failure = applyParameterSettings(processor, options.sets))
+        return report(*failure);
+
+    if (options.dumpParams)
+        std::printf("%s\n", parameterValuesJson(processor).toRawUTF8());
+    if (options.saveStateFile.isNotEmpty())
+        if (auto failure = saveStateFile(processor, juce::File::getCurrentWorkingDirectory().getChildFile(options.saveStateFile)))
+            return report(*failure);
+    if (options.outFile.isNotEmpty())
+        if (auto failure = renderToFile(processor, options, events))
+            return report(*failure);
+    return 0;
+}
