@@ -64,14 +64,17 @@ TEST(CombModel, WaveChoosesNoiseOrAShape)
     EXPECT_GT(square.engine.getOscPhase(0), 0.0);
 }
 
-TEST(CombModel, FeedbackRingsOnAfterTheSourceAndNeverRunsAway)
+TEST(CombModel, FeedbackFeedsTheLineAndStaysBounded)
 {
-    Osc osc(10, 3, 48000.0);
-    float peak = 0.0f;
+    Osc dry(10, 3, 48000.0), fed(10, 3, 48000.0);
+    float difference = 0.0f;
     for (int i = 0; i < 48000; ++i)
-        peak = std::max(peak, std::abs(osc.next(110.0f, 127.0f, 40.0f)));
-    EXPECT_LE(peak, 0.65f + 0.55f);
-    EXPECT_GT(peak, 0.9f);
+    {
+        const float a = dry.next(110.0f, 0.0f, 40.0f), b = fed.next(110.0f, 127.0f, 40.0f);
+        ASSERT_LE(std::abs(b), 0.65f + 0.55f);
+        difference = std::max(difference, std::abs(a - b));
+    }
+    EXPECT_GT(difference, 0.1f);
 }
 
 TEST(FormantModel, ThreeSinesRestartingWithThePeriod)
@@ -100,22 +103,17 @@ TEST(NoiseModel, RateSetsHowLongEachValueIsHeld)
         float e1;
         int hold;
     };
-    for (const Case c : { Case { 0, 2 }, { 127, 1260 } })
+    for (const Case c : { Case { 0, 2 }, { 127, 1260 }, { 63.5f, 55 } })
     {
         Osc osc(12, 0, 44100.0);
-        std::vector<int> runs { 0 };
-        float last = osc.next(440.0f, c.e1, 64.0f);
-        runs.back() = 1;
-        for (int i = 0; i < 6 * c.hold; ++i)
+        zyr::Engine draws;
+        float held = 0.0f;
+        for (int i = 0; i < 4 * c.hold; ++i)
         {
-            const float value = osc.next(440.0f, c.e1, 64.0f);
-            if (value != last)
-                runs.push_back(0);
-            ++runs.back();
-            last = value;
+            if (i % c.hold == 0)
+                held = draws.nextNoise();
+            ASSERT_NEAR(osc.next(440.0f, c.e1, 64.0f), 0.5f * held, 1e-6f) << "e1 " << c.e1 << " sample " << i;
         }
-        for (size_t k = 0; k + 1 < runs.size(); ++k)
-            EXPECT_EQ(runs[k], c.hold) << "e1 " << c.e1 << " run " << k;
     }
 }
 
