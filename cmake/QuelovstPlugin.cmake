@@ -12,7 +12,7 @@ juce_add_plugin(Quelovst
   VERSION 0.2.17
   COMPANY_NAME "Quelovst"
   COMPANY_WEBSITE "https://quelovst.org"
-  COMPANY_EMAIL "dev@quelovst.org"
+  COMPANY_EMAIL "mailto:dev@quelovst.org" # a URI, as the LV2 metadata needs
   BUNDLE_ID "org.quelovst.Quelovst"
   PLUGIN_MANUFACTURER_CODE Qlvs
   PLUGIN_CODE Qlv1

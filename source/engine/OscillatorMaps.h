@@ -64,10 +64,10 @@ inline float basicShape(int shape, float p)
 {
     switch (shape & 3)
     {
-        case 0: return 2.0f * p - 1.0f;
-        case 1: return p < 0.5f ? 1.0f : -1.0f;
-        case 2: return 1.0f - 4.0f * std::abs(p - 0.5f);
-        default: return std::sin(twoPi * p);
+    case 0: return 2.0f * p - 1.0f;
+    case 1: return p < 0.5f ? 1.0f : -1.0f;
+    case 2: return 1.0f - 4.0f * std::abs(p - 0.5f);
+    default: return std::sin(twoPi * p);
     }
 }
 

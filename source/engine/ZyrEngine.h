@@ -146,8 +146,8 @@ private:
     float currentVelocity = 0.0f;
 
     // Oscillator and LFO state
-    std::array<double, numPhases> oscPhase {};
-    std::array<float, combBufferSize> combBuffer {};
+    std::array<double, numPhases> oscPhase{};
+    std::array<float, combBufferSize> combBuffer{};
     int combWritePos = 0;
     float noiseHeld = 0.0f;
     float noiseSmoothed = 0.0f;
@@ -177,6 +177,6 @@ private:
     float filterResonanceSet = -1.0f;
     int filterTypeSet = -1;
 
-    std::mt19937 rng { 0x5A5952u };
+    std::mt19937 rng{ 0x5A5952u };
 };
 } // namespace zyr

@@ -36,8 +36,8 @@ float Engine::mappedResonance(float resonance)
 float Engine::processFilter(float input, float cutoffOffset)
 {
     const float sr = (float) sampleRate;
-    const float cutoffHz = juce::jlimit(20.0f, juce::jmax(20.0f, 0.45f * sr),
-                                        mappedCutoffHz(params.cutoff + cutoffOffset));
+    const float cutoffHz =
+        juce::jlimit(20.0f, juce::jmax(20.0f, 0.45f * sr), mappedCutoffHz(params.cutoff + cutoffOffset));
     const float q = mappedResonance(params.resonance);
     const int type = juce::jlimit(0, 3, params.filterType);
 

@@ -54,7 +54,7 @@ void Engine::setParams(const Params& newParams)
     params = newParams;
 
     const bool divisionsChanged = params.rollDivisions != oldDivisions;
-    if (oldRoll && ! params.roll)
+    if (oldRoll && !params.roll)
     {
         rollArmPending = rollGateOpen = false;
         rollGateSamples = rollSamplesToNext = 0;
@@ -64,20 +64,20 @@ void Engine::setParams(const Params& newParams)
         if (divisionsChanged)
             rollArmPending = true;
     }
-    else if (! oldRoll && params.roll)
+    else if (!oldRoll && params.roll)
     {
         if (gate || divisionsChanged)
             rollArmPending = true;
     }
 
-    if (! prepared)
+    if (!prepared)
         return;
 
-    if (params.ampEg && ! oldAmpEg && gate)
+    if (params.ampEg && !oldAmpEg && gate)
         triggerEg();
 
     const bool rollChanged = params.roll != oldRoll;
-    if (std::abs(params.glide - lastGlide) <= 0.001f && ! rollChanged)
+    if (std::abs(params.glide - lastGlide) <= 0.001f && !rollChanged)
         return;
 
     glideSamples = (int) std::floor(glideSeconds() * sampleRate);

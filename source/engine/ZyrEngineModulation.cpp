@@ -79,11 +79,11 @@ float Engine::nextLfo(double bpm)
     float value = 0.0f;
     switch (juce::jlimit(0, 4, params.modType))
     {
-        case 0: value = 2.0f * p - 1.0f; break;
-        case 1: value = p < 0.5f ? 1.0f : -1.0f; break;
-        case 2: value = 1.0f - 4.0f * std::abs(p - 0.5f); break;
-        case 3: value = nextNoise(); break;
-        default: value = 1.0f - 2.0f * p; break;
+    case 0: value = 2.0f * p - 1.0f; break;
+    case 1: value = p < 0.5f ? 1.0f : -1.0f; break;
+    case 2: value = 1.0f - 4.0f * std::abs(p - 0.5f); break;
+    case 3: value = nextNoise(); break;
+    default: value = 1.0f - 2.0f * p; break;
     }
 
     lfoPhase += rate / sampleRate;
@@ -121,7 +121,7 @@ void Engine::armNextRollTrigger(double bpm)
 
 void Engine::retriggerCurrentNote()
 {
-    if (currentNote < 0 || ! gate)
+    if (currentNote < 0 || !gate)
         return;
     restartPcmPlayback(currentNote);
     triggerEg();
@@ -130,7 +130,7 @@ void Engine::retriggerCurrentNote()
 
 void Engine::stepRoll(double bpm)
 {
-    if (! params.roll || ! gate || currentNote < 0)
+    if (!params.roll || !gate || currentNote < 0)
     {
         rollGateOpen = gate;
         return;

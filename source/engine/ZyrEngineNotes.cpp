@@ -10,9 +10,9 @@ namespace
 {
 void removeNote(std::vector<Engine::NoteState>& notes, int note)
 {
-    notes.erase(std::remove_if(notes.begin(), notes.end(),
-                               [note](const Engine::NoteState& n) { return n.note == note; }),
-                notes.end());
+    notes.erase(
+        std::remove_if(notes.begin(), notes.end(), [note](const Engine::NoteState& n) { return n.note == note; }),
+        notes.end());
 }
 } // namespace
 
@@ -41,16 +41,16 @@ double Engine::glideSeconds() const
 
 bool Engine::approximatelyEqual(float a, float b)
 {
-    if (! std::isfinite(a) || ! std::isfinite(b))
+    if (!std::isfinite(a) || !std::isfinite(b))
         return a == b;
     const float difference = std::abs(a - b);
-    return difference <= std::numeric_limits<float>::min()
-           || difference <= std::max(std::abs(a), std::abs(b)) * std::numeric_limits<float>::epsilon();
+    return difference <= std::numeric_limits<float>::min() ||
+           difference <= std::max(std::abs(a), std::abs(b)) * std::numeric_limits<float>::epsilon();
 }
 
 void Engine::moveToPitch(float frequency, bool allowGlide)
 {
-    if (allowGlide && ! params.roll && params.glide > 0.0f)
+    if (allowGlide && !params.roll && params.glide > 0.0f)
     {
         if (approximatelyEqual(frequency, targetHz))
             return;
@@ -84,7 +84,7 @@ void Engine::noteOn(int note, float velocity)
 
     currentNote = note;
     currentVelocity = velocity;
-    moveToPitch(noteFrequency(note), ! wasIdle);
+    moveToPitch(noteFrequency(note), !wasIdle);
 
     gate = true;
     restartPcmPlayback(note);

@@ -16,10 +16,10 @@ struct ChordRow
 
 const juce::StringArray& Engine::oscillatorNames()
 {
-    static const juce::StringArray names { "Wave Form",      "Dual OSC",     "Chord OSC",    "Unison OSC",
-                                           "Ring Mod",       "OSC Sync",     "Cross Mod",    "VPM OSC",
-                                           "Wave Shaping",   "Additive OSC", "Comb OSC",     "Formant OSC",
-                                           "Noise OSC",      "PCM OSC + Comb", "PCM OSC + WS", "Audio In + Comb" };
+    static const juce::StringArray names{ "Wave Form",    "Dual OSC",       "Chord OSC",    "Unison OSC",
+                                          "Ring Mod",     "OSC Sync",       "Cross Mod",    "VPM OSC",
+                                          "Wave Shaping", "Additive OSC",   "Comb OSC",     "Formant OSC",
+                                          "Noise OSC",    "PCM OSC + Comb", "PCM OSC + WS", "Audio In + Comb" };
     return names;
 }
 
@@ -42,30 +42,30 @@ float Engine::shapedWave(int shape, float p, float amount) const
 {
     switch (shape & 3)
     {
-        case 0:
-        {
-            const float saw = 2.0f * p - 1.0f;
-            const float square = p < 0.5f ? 1.0f : -1.0f;
-            return saw + amount * (square - saw);
-        }
-        case 1:
-        {
-            if (amount >= 0.995f)
-                return 0.0f;
-            const float width = std::max(0.5f * (1.0f - amount), 0.005f);
-            return p < width ? 1.0f : -1.0f;
-        }
-        case 2:
-        {
-            const float q = fractional((double) (1.0f + 2.0f * amount) * (double) p);
-            return 1.0f - 4.0f * std::abs(q - 0.5f);
-        }
-        default:
-        {
-            const float sine = std::sin(twoPi * p);
-            const float modulated = std::sin(twoPi * p + 2.2f * amount * sine);
-            return sine + amount * (modulated - sine);
-        }
+    case 0:
+    {
+        const float saw = 2.0f * p - 1.0f;
+        const float square = p < 0.5f ? 1.0f : -1.0f;
+        return saw + amount * (square - saw);
+    }
+    case 1:
+    {
+        if (amount >= 0.995f)
+            return 0.0f;
+        const float width = std::max(0.5f * (1.0f - amount), 0.005f);
+        return p < width ? 1.0f : -1.0f;
+    }
+    case 2:
+    {
+        const float q = fractional((double) (1.0f + 2.0f * amount) * (double) p);
+        return 1.0f - 4.0f * std::abs(q - 0.5f);
+    }
+    default:
+    {
+        const float sine = std::sin(twoPi * p);
+        const float modulated = std::sin(twoPi * p + 2.2f * amount * sine);
+        return sine + amount * (modulated - sine);
+    }
     }
 }
 
@@ -83,20 +83,20 @@ float Engine::nextOscillatorSample(float hz, float edit1, float edit2)
 
     switch (type)
     {
-        case 0: return modelWaveForm(hz, w, e2, amount);
-        case 1: return modelDualOsc(hz, w, e2, amount, false);
-        case 2: return modelChord(hz, w, e1, e2);
-        case 3: return modelUnison(hz, w, e2, amount);
-        case 4: return modelDualOsc(hz, w, e2, amount, true);
-        case 5: return modelSync(hz, w, e2, amount);
-        case 6: return modelCrossMod(hz, w, e2, amount);
-        case 7: return modelVpm(hz, w, e2, amount);
-        case 8: return modelWaveShaping(hz, w, e2, amount);
-        case 9: return modelAdditive(hz, w, e1, e2);
-        case 10: return modelComb(hz, w, e2, amount);
-        case 11: return modelFormant(hz, e2, amount);
-        case 12: return modelNoise(e2, amount);
-        default: return 0.0f; // the PCM models arrive with the sample playback
+    case 0: return modelWaveForm(hz, w, e2, amount);
+    case 1: return modelDualOsc(hz, w, e2, amount, false);
+    case 2: return modelChord(hz, w, e1, e2);
+    case 3: return modelUnison(hz, w, e2, amount);
+    case 4: return modelDualOsc(hz, w, e2, amount, true);
+    case 5: return modelSync(hz, w, e2, amount);
+    case 6: return modelCrossMod(hz, w, e2, amount);
+    case 7: return modelVpm(hz, w, e2, amount);
+    case 8: return modelWaveShaping(hz, w, e2, amount);
+    case 9: return modelAdditive(hz, w, e1, e2);
+    case 10: return modelComb(hz, w, e2, amount);
+    case 11: return modelFormant(hz, e2, amount);
+    case 12: return modelNoise(e2, amount);
+    default: return 0.0f; // the PCM models arrive with the sample playback
     }
 }
 

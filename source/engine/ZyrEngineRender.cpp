@@ -32,12 +32,12 @@ Engine::Modulation Engine::routeModulation(float lfo) const
     mod.edit2 = params.edit2;
     switch (juce::jlimit(0, 5, params.modDest))
     {
-        case 0: mod.pitchSemitones = 12.0f * m; break;
-        case 1: mod.edit1 = juce::jlimit(0.0f, 127.0f, params.edit1 + 63.0f * m); break;
-        case 2: mod.edit2 = juce::jlimit(0.0f, 127.0f, params.edit2 + 63.0f * m); break;
-        case 3: mod.cutoffOffset = 63.0f * m; break;
-        case 4: mod.amp = juce::jlimit(0.0f, 1.2f, 1.0f + 0.8f * m); break;
-        default: mod.pan = juce::jlimit(-1.0f, 1.0f, m); break;
+    case 0: mod.pitchSemitones = 12.0f * m; break;
+    case 1: mod.edit1 = juce::jlimit(0.0f, 127.0f, params.edit1 + 63.0f * m); break;
+    case 2: mod.edit2 = juce::jlimit(0.0f, 127.0f, params.edit2 + 63.0f * m); break;
+    case 3: mod.cutoffOffset = 63.0f * m; break;
+    case 4: mod.amp = juce::jlimit(0.0f, 1.2f, 1.0f + 0.8f * m); break;
+    default: mod.pan = juce::jlimit(-1.0f, 1.0f, m); break;
     }
     return mod;
 }
@@ -59,7 +59,7 @@ void Engine::writeOutput(juce::AudioBuffer<float>& buffer, int sampleIndex, floa
 void Engine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
                     const juce::AudioPlayHead::PositionInfo* position)
 {
-    if (! buffer.hasBeenCleared())
+    if (!buffer.hasBeenCleared())
         buffer.clear();
 
     const double bpm = tempoOf(position);
@@ -76,7 +76,7 @@ void Engine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
         {
             const auto metadata = *event;
             // Long system exclusive messages would need heap storage; none of them concern the voice.
-            if (! isSystemExclusive(metadata))
+            if (!isSystemExclusive(metadata))
                 handleMidiMessage(metadata.getMessage());
         }
 
@@ -99,7 +99,7 @@ void Engine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
         const float env = nextEgSample();
 
         float y = processFilter(driven, mappedEgIntensity() * env + mod.cutoffOffset);
-        if (! std::isfinite(y))
+        if (!std::isfinite(y))
         {
             filter.reset();
             y = 0.0f;

@@ -13,8 +13,8 @@ juce::ParameterID idOf(const char* id)
 void addPanel(Layout& layout, const char* id, const char* name, float defaultValue)
 {
     // Every continuous control keeps the hardware's 0..127 panel scale in whole steps.
-    layout.add(std::make_unique<juce::AudioParameterFloat>(idOf(id), name, juce::NormalisableRange<float>(0.0f, 127.0f, 1.0f),
-                                                           defaultValue));
+    layout.add(std::make_unique<juce::AudioParameterFloat>(
+        idOf(id), name, juce::NormalisableRange<float>(0.0f, 127.0f, 1.0f), defaultValue));
 }
 
 void addChoice(Layout& layout, const char* id, const char* name, const juce::StringArray& choices, int defaultIndex)
@@ -29,10 +29,10 @@ void addSwitch(Layout& layout, const char* id, const char* name, bool defaultVal
 
 const juce::StringArray& effectNames()
 {
-    static const juce::StringArray names { "REVERB",      "BPM SYNC DELAY", "SHORT DELAY", "MOD DELAY",
-                                           "GRAIN SHIFTER", "CHO/FLG",      "PHASER",      "RING MOD",
-                                           "TALKING MOD", "PITCH SHIFTER",  "COMPRESSOR",  "DISTORTION",
-                                           "DECIMATOR",   "EQ",             "LPF",         "HPF" };
+    static const juce::StringArray names{ "REVERB",     "BPM SYNC DELAY", "SHORT DELAY", "MOD DELAY",   "GRAIN SHIFTER",
+                                          "CHO/FLG",    "PHASER",         "RING MOD",    "TALKING MOD", "PITCH SHIFTER",
+                                          "COMPRESSOR", "DISTORTION",     "DECIMATOR",   "EQ",          "LPF",
+                                          "HPF" };
     return names;
 }
 } // namespace
@@ -65,13 +65,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout ZYRVSTAudioProcessor::create
     addChoice(layout, id::fx3Type, "FX3 Type", effectNames(), 0);
     addPanel(layout, id::fx3Edit1, "FX3 Edit 1", 64.0f);
     addPanel(layout, id::fx3Edit2, "FX3 Edit 2", 64.0f);
-    addChoice(layout, id::fxSelect, "FX Select", { "None", "FX1", "FX2", "FX3", "FX1+FX2", "FX2+FX3", "FX1+FX2+FX3" }, 0);
+    addChoice(layout, id::fxSelect, "FX Select", { "None", "FX1", "FX2", "FX3", "FX1+FX2", "FX2+FX3", "FX1+FX2+FX3" },
+              0);
     addChoice(layout, id::fxChain, "FX Chain",
               { "Direct routing", "Unchained", "FX1 > FX2", "FX2 > FX3", "FX1 > FX2 > FX3" }, 0);
     addChoice(layout, id::modType, "Mod Type", { "Saw", "Square", "Triangle", "Noise", "Decay" }, 0);
     addPanel(layout, id::modDepth, "Mod Depth", 64.0f);
     addPanel(layout, id::modSpeed, "Mod Speed", 64.0f);
-    addChoice(layout, id::modDest, "Mod Destination", { "Pitch", "OSC Edit 1", "OSC Edit 2", "Cutoff", "Amp", "Pan" }, 0);
+    addChoice(layout, id::modDest, "Mod Destination", { "Pitch", "OSC Edit 1", "OSC Edit 2", "Cutoff", "Amp", "Pan" },
+              0);
     addSwitch(layout, id::bpmSync, "Mod BPM Sync", false);
     return layout;
 }

@@ -3,8 +3,8 @@
 #include "processor/ParameterIds.h"
 
 ZYRVSTAudioProcessor::ZYRVSTAudioProcessor()
-    : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts(*this, nullptr, quelo::ids::stateType, createParameterLayout())
+    : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true))
+    , apvts(*this, nullptr, quelo::ids::stateType, createParameterLayout())
 {
     namespace id = quelo::ids;
     auto& v = voiceValues;

@@ -14,14 +14,14 @@ void ZYRVSTAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 void ZYRVSTAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     const auto xml = getXmlFromBinary(data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName(apvts.state.getType()))
+    if (xml == nullptr || !xml->hasTagName(apvts.state.getType()))
         return;
 
     auto state = juce::ValueTree::fromXml(*xml);
     pcmBankPath = state.getProperty(quelo::ids::pcmBankPathProperty).toString();
 
     // States saved before "FX Chain" existed restore with direct routing.
-    if (! state.getChildWithProperty("id", quelo::ids::fxChain).isValid())
+    if (!state.getChildWithProperty("id", quelo::ids::fxChain).isValid())
     {
         juce::ValueTree chain("PARAM");
         chain.setProperty("id", quelo::ids::fxChain, nullptr);

@@ -98,7 +98,7 @@ TEST(WaveFormModel, SecondOscillatorFollowsTheIntervalMap)
         float e2;
         float semitones;
     };
-    for (const Case c : { Case { 62, -2.0f * 12.0f / 47.0f }, { 0, -24.0f }, { 127, 24.0f } })
+    for (const Case c : { Case{ 62, -2.0f * 12.0f / 47.0f }, { 0, -24.0f }, { 127, 24.0f } })
     {
         Osc osc(0, 0);
         osc.next(100.0f, 0.0f, c.e2);
@@ -113,7 +113,7 @@ TEST(WaveFormModel, PulseWidthFollowsEditOne)
         float e1;
         int highSamples; // out of a 1000-sample period
     };
-    for (const Case c : { Case { 0, 500 }, { 126, 5 }, { 63.5f, 250 } })
+    for (const Case c : { Case{ 0, 500 }, { 126, 5 }, { 63.5f, 250 } })
     {
         Osc osc(0, 1);
         int high = 0;
@@ -149,9 +149,9 @@ TEST(ChordModel, ChordAndVoicingChooseTheNotes)
         float e1, e2;
         std::vector<int> notes;
     };
-    for (const Case& c : { Case { 0, 64, { 0, 4, 7 } }, Case { 0, 127, { 12, 16, 19 } }, Case { 0, 0, { -12, -8, -5 } },
-                           Case { 127, 64, { 0, 5, 7, 10 } }, Case { 8.5f, 64, { 0, 4, 7, 9 } },
-                           Case { 127, 127, { 10, 12, 17, 19 } } })
+    for (const Case& c :
+         { Case{ 0, 64, { 0, 4, 7 } }, Case{ 0, 127, { 12, 16, 19 } }, Case{ 0, 0, { -12, -8, -5 } },
+           Case{ 127, 64, { 0, 5, 7, 10 } }, Case{ 8.5f, 64, { 0, 4, 7, 9 } }, Case{ 127, 127, { 10, 12, 17, 19 } } })
     {
         Osc osc(2, 0);
         const float hz = 50.0f;
@@ -160,7 +160,8 @@ TEST(ChordModel, ChordAndVoicingChooseTheNotes)
         for (size_t j = 0; j < 4; ++j)
         {
             const double expected = j < c.notes.size() ? increment(std::exp2((float) c.notes[j] / 12.0f), hz) : 0.0;
-            EXPECT_DOUBLE_EQ(osc.engine.getOscPhase((int) j), expected) << "e1 " << c.e1 << " e2 " << c.e2 << " note " << j;
+            EXPECT_DOUBLE_EQ(osc.engine.getOscPhase((int) j), expected)
+                << "e1 " << c.e1 << " e2 " << c.e2 << " note " << j;
         }
     }
 }
@@ -173,8 +174,8 @@ TEST(UnisonModel, DetunedVoicesSpreadEvenlyWithAFixedOffset)
         float e1;
         std::vector<float> cents; // voices 1..N-1
     };
-    for (const Case& c : { Case { 0, 0, { -0.35f, 0.35f } }, Case { 0, 127, { -36.35f, 36.35f } },
-                           Case { 3, 127, { -36.35f, -17.65f, -0.35f, 18.35f, 35.65f } } })
+    for (const Case& c : { Case{ 0, 0, { -0.35f, 0.35f } }, Case{ 0, 127, { -36.35f, 36.35f } },
+                           Case{ 3, 127, { -36.35f, -17.65f, -0.35f, 18.35f, 35.65f } } })
     {
         Osc osc(3, c.wave);
         osc.next(100.0f, c.e1, 127.0f);
@@ -212,7 +213,7 @@ TEST(SyncModel, TheSlaveRestartsWhereTheMasterWraps)
 
 TEST(CrossModModel, ModulatorSwingsTheCarrierRate)
 {
-    Osc osc(6, 1); // saw carrier, square modulator
+    Osc osc(6, 1);            // saw carrier, square modulator
     const float hz = 6000.0f; // the modulator at 4 x hz turns half a cycle per sample
     osc.next(hz, 127.0f, 127.0f);
     EXPECT_DOUBLE_EQ(osc.engine.getOscPhase(0), increment(1.95f, hz));
@@ -257,8 +258,17 @@ TEST(NoiseChoices, OnlyTheNoiseVariantsDrawOncePerSample)
     {
         int type, wave, draws;
     };
-    for (const Case c : { Case { 1, 4, 10 }, { 4, 9, 10 }, { 6, 14, 10 }, { 1, 3, 0 }, { 0, 4, 0 }, { 2, 4, 0 },
-                          { 3, 4, 0 }, { 5, 4, 0 }, { 7, 4, 0 }, { 8, 4, 0 }, { 9, 4, 0 } })
+    for (const Case c : { Case{ 1, 4, 10 },
+                          { 4, 9, 10 },
+                          { 6, 14, 10 },
+                          { 1, 3, 0 },
+                          { 0, 4, 0 },
+                          { 2, 4, 0 },
+                          { 3, 4, 0 },
+                          { 5, 4, 0 },
+                          { 7, 4, 0 },
+                          { 8, 4, 0 },
+                          { 9, 4, 0 } })
     {
         Osc osc(c.type, c.wave);
         for (int i = 0; i < 10; ++i)

@@ -32,8 +32,11 @@ TEST(CombModel, DelayLengthFollowsCombPitchAndStaysInsideTheLine)
         double sampleRate;
         int length;
     };
-    for (const Case c : { Case { 440, 0, 44100, 100 }, { 440, 127, 44100, 6 }, { 20, 0, 192000, 4095 },
-                          { 15000, 127, 44100, 2 }, { 1, 0, 44100, 1260 } })
+    for (const Case c : { Case{ 440, 0, 44100, 100 },
+                          { 440, 127, 44100, 6 },
+                          { 20, 0, 192000, 4095 },
+                          { 15000, 127, 44100, 2 },
+                          { 1, 0, 44100, 1260 } })
     {
         // A saw through the comb with no feedback: 0.65 x now + 0.55 x tanh(L samples ago).
         Osc osc(10, 0, c.sampleRate);
@@ -79,7 +82,7 @@ TEST(CombModel, FeedbackFeedsTheLineAndStaysBounded)
 
 TEST(FormantModel, ThreeSinesRestartingWithThePeriod)
 {
-    for (const auto& [e1, e2] : { std::pair { 0.0f, 64.0f }, std::pair { 127.0f, 0.0f }, std::pair { 50.0f, 127.0f } })
+    for (const auto& [e1, e2] : { std::pair{ 0.0f, 64.0f }, std::pair{ 127.0f, 0.0f }, std::pair{ 50.0f, 127.0f } })
     {
         Osc osc(11, 0, 48000.0);
         const float a = 1.25f + 4.75f * e1 / 127.0f;
@@ -88,7 +91,8 @@ TEST(FormantModel, ThreeSinesRestartingWithThePeriod)
         for (int i = 0; i < 400; ++i)
         {
             const float theta = zyr::oscmaps::twoPi * (float) phase;
-            const float expected = 0.52f * std::sin(theta) + 0.3f * std::sin(a * r * theta) + 0.18f * std::sin((a + 2.2f) * r * theta);
+            const float expected =
+                0.52f * std::sin(theta) + 0.3f * std::sin(a * r * theta) + 0.18f * std::sin((a + 2.2f) * r * theta);
             ASSERT_NEAR(osc.next(250.0f, e1, e2), expected, 1e-5f) << "e1 " << e1 << " e2 " << e2;
             phase += (double) (250.0f / 48000.0f);
             phase -= std::floor(phase);
@@ -103,7 +107,7 @@ TEST(NoiseModel, RateSetsHowLongEachValueIsHeld)
         float e1;
         int hold;
     };
-    for (const Case c : { Case { 0, 2 }, { 127, 1260 }, { 63.5f, 55 } })
+    for (const Case c : { Case{ 0, 2 }, { 127, 1260 }, { 63.5f, 55 } })
     {
         Osc osc(12, 0, 44100.0);
         zyr::Engine draws;

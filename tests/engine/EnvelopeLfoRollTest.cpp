@@ -57,8 +57,8 @@ TEST(Envelope, AmpEgOnRingsPastTheNoteOffWhileTheGateStopsAtIt)
         p.ampEg = ampEg;
         p.egTime = 0; // 960 samples
         EngineRig rig(48000.0, p);
-        const auto out = rig.render(2000, { { 0, juce::MidiMessage::noteOn(1, 69, 1.0f) },
-                                            { 100, juce::MidiMessage::noteOff(1, 69) } });
+        const auto out = rig.render(
+            2000, { { 0, juce::MidiMessage::noteOn(1, 69, 1.0f) }, { 100, juce::MidiMessage::noteOff(1, 69) } });
         if (ampEg)
         {
             EXPECT_GT(quelo::test::lastNonZero(out), 800);
@@ -91,7 +91,12 @@ TEST(Lfo, SyncedRateDividesTheBeat)
         double bpm;
         float hz;
     };
-    for (const Case c : { Case { 0, 120, 0.5f }, { 127, 120, 64.0f }, { 64, 120, 8.0f }, { 64, 60, 4.0f }, { 40, 120, 2.0f }, { 0, 1, 0.5f },
+    for (const Case c : { Case{ 0, 120, 0.5f },
+                          { 127, 120, 64.0f },
+                          { 64, 120, 8.0f },
+                          { 64, 60, 4.0f },
+                          { 40, 120, 2.0f },
+                          { 0, 1, 0.5f },
                           { 0, 0, 0.5f } })
         EXPECT_NEAR(rig.engine.mappedLfoHz(c.speed, c.bpm), c.hz, 1e-4f) << "speed " << c.speed << " bpm " << c.bpm;
 }
@@ -103,8 +108,8 @@ TEST(Lfo, ShapesFollowThePhaseAndAFrozenLfoHoldsItsValue)
         int type;
         std::vector<float> values; // at phase 0.125, 0.375, 0.625, 0.875
     };
-    for (const Case& c : { Case { 0, { -0.75f, -0.25f, 0.25f, 0.75f } }, Case { 1, { 1.0f, 1.0f, -1.0f, -1.0f } },
-                           Case { 2, { -0.5f, 0.5f, 0.5f, -0.5f } }, Case { 4, { 0.75f, 0.25f, -0.25f, -0.75f } } })
+    for (const Case& c : { Case{ 0, { -0.75f, -0.25f, 0.25f, 0.75f } }, Case{ 1, { 1.0f, 1.0f, -1.0f, -1.0f } },
+                           Case{ 2, { -0.5f, 0.5f, 0.5f, -0.5f } }, Case{ 4, { 0.75f, 0.25f, -0.25f, -0.75f } } })
     {
         zyr::Params p;
         p.modType = c.type;
@@ -153,8 +158,8 @@ namespace
 {
 struct RollTrace
 {
-    std::vector<int> strikes;   // samples at which the envelope restarted
-    std::vector<int> gateOpen;  // samples after each stroke with the roll gate open
+    std::vector<int> strikes;  // samples at which the envelope restarted
+    std::vector<int> gateOpen; // samples after each stroke with the roll gate open
 };
 
 RollTrace traceRoll(int divisions, const juce::AudioPlayHead::PositionInfo* position, int length)
@@ -193,7 +198,8 @@ TEST(Roll, RestrikesOnTheSixteenthSubdivisionWithA62PercentGate)
         int interval;
         int gate;
     };
-    for (const Case c : { Case { 2, 120, 3000, 1860 }, { 3, 120, 2000, 1240 }, { 4, 120, 1500, 930 }, { 2, 60, 6000, 3720 } })
+    for (const Case c :
+         { Case{ 2, 120, 3000, 1860 }, { 3, 120, 2000, 1240 }, { 4, 120, 1500, 930 }, { 2, 60, 6000, 3720 } })
     {
         juce::AudioPlayHead::PositionInfo position;
         position.setBpm(c.bpm);

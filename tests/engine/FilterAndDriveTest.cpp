@@ -42,10 +42,11 @@ TEST(Filter, MatchesAReferenceFilterForEveryTypeAndLimit)
         { 1, 90, 60, 0, 48000, cutoff90, Type::highpass, false },
         { 2, 90, 127, 0, 48000, cutoff90, Type::bandpass, false },
         { 3, 90, 30, 0, 48000, cutoff90, Type::bandpass, true },
-        { 7, 90, 0, 0, 48000, cutoff90, Type::bandpass, true },             // type limited to BPF+
-        { 0, 127, 0, 0, 22050, 0.45f * 22050.0f, Type::lowpass, false },     // at most 0.45 x rate
-        { 0, 100, 0, 63, 48000, zyr::Engine::mappedCutoffHz(127.0f), Type::lowpass, false }, // offset pushes past the top
-        { 0, 20, 0, -63, 48000, 35.0f, Type::lowpass, false },               // and below the bottom
+        { 7, 90, 0, 0, 48000, cutoff90, Type::bandpass, true },          // type limited to BPF+
+        { 0, 127, 0, 0, 22050, 0.45f * 22050.0f, Type::lowpass, false }, // at most 0.45 x rate
+        { 0, 100, 0, 63, 48000, zyr::Engine::mappedCutoffHz(127.0f), Type::lowpass,
+          false },                                             // offset pushes past the top
+        { 0, 20, 0, -63, 48000, 35.0f, Type::lowpass, false }, // and below the bottom
     };
     for (const auto& c : cases)
     {

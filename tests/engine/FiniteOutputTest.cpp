@@ -9,11 +9,62 @@
 TEST(FiniteOutput, EveryModelStaysFiniteOnWildSettings)
 {
     const zyr::Params wild[] = {
-        [] { zyr::Params p; p.edit1 = 127; p.edit2 = 127; p.resonance = 127; p.drive = 127; p.cutoff = 127; p.filterType = 3; return p; }(),
-        [] { zyr::Params p; p.edit1 = 0; p.edit2 = 0; p.resonance = 127; p.cutoff = 0; p.egInt = 0; p.filterType = 1; return p; }(),
-        [] { zyr::Params p; p.edit1 = -50; p.edit2 = 900; p.tune = 127; p.modDepth = 127; p.modSpeed = 127; p.modDest = 0; p.wave = 75; return p; }(),
-        [] { zyr::Params p; p.modType = 3; p.modDepth = 0; p.modDest = 3; p.resonance = 127; p.filterType = 2; p.wave = -7; return p; }(),
-        [] { zyr::Params p; p.modType = 9; p.modDest = 42; p.filterType = -1; p.rollDivisions = 17; p.roll = true; p.glide = 127; return p; }(),
+        []
+        {
+            zyr::Params p;
+            p.edit1 = 127;
+            p.edit2 = 127;
+            p.resonance = 127;
+            p.drive = 127;
+            p.cutoff = 127;
+            p.filterType = 3;
+            return p;
+        }(),
+        []
+        {
+            zyr::Params p;
+            p.edit1 = 0;
+            p.edit2 = 0;
+            p.resonance = 127;
+            p.cutoff = 0;
+            p.egInt = 0;
+            p.filterType = 1;
+            return p;
+        }(),
+        []
+        {
+            zyr::Params p;
+            p.edit1 = -50;
+            p.edit2 = 900;
+            p.tune = 127;
+            p.modDepth = 127;
+            p.modSpeed = 127;
+            p.modDest = 0;
+            p.wave = 75;
+            return p;
+        }(),
+        []
+        {
+            zyr::Params p;
+            p.modType = 3;
+            p.modDepth = 0;
+            p.modDest = 3;
+            p.resonance = 127;
+            p.filterType = 2;
+            p.wave = -7;
+            return p;
+        }(),
+        []
+        {
+            zyr::Params p;
+            p.modType = 9;
+            p.modDest = 42;
+            p.filterType = -1;
+            p.rollDivisions = 17;
+            p.roll = true;
+            p.glide = 127;
+            return p;
+        }(),
     };
     for (const double rate : { 8000.0, 44100.0, 192000.0 })
         for (int type = 0; type < 16; ++type)

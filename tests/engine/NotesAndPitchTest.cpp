@@ -25,8 +25,12 @@ TEST(NoteFrequency, TuneMovesInStepsOf0_48Semitone)
         int note;
         float hz;
     };
-    for (const Case c : { Case { 50, 69, 440.0f }, { 75, 69, 880.0f }, { 25, 69, 220.0f }, { 0, 69, 110.0f },
-                          { 50, 57, 220.0f }, { 50, 81, 880.0f } })
+    for (const Case c : { Case{ 50, 69, 440.0f },
+                          { 75, 69, 880.0f },
+                          { 25, 69, 220.0f },
+                          { 0, 69, 110.0f },
+                          { 50, 57, 220.0f },
+                          { 50, 81, 880.0f } })
     {
         EngineRig rig(48000.0);
         zyr::Params p;
@@ -171,7 +175,7 @@ TEST(Glide, LengthFollowsTheSquareOfTheGlideControl)
         float glide;
         int samples;
     };
-    for (const Case c : { Case { 0, 0 }, { 127, 72096 }, { 63.5f, (int) std::floor((1.5 * 0.25 + 0.002) * 48000.0) } })
+    for (const Case c : { Case{ 0, 0 }, { 127, 72096 }, { 63.5f, (int) std::floor((1.5 * 0.25 + 0.002) * 48000.0) } })
     {
         EngineRig rig(48000.0, withGlide(c.glide));
         EXPECT_EQ(rig.engine.getGlideSamples(), c.samples) << "glide " << c.glide;

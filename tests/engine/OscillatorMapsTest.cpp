@@ -12,9 +12,17 @@ TEST(IntervalMap, StepsCoverAnOctaveThenASecondOctaveEachSide)
         int step;
         float semitones;
     };
-    for (const Case c : { Case { 64, 0, 0.0f }, { 63, -1, -0.25531915f }, { 62, -2, -0.5106383f }, { 65, 1, 0.25531915f },
-                          { 111, 47, 12.0f }, { 17, -47, -12.0f }, { 0, -63, -24.0f }, { 1, -63, -24.0f },
-                          { 127, 63, 24.0f }, { 63.5f, 0, 0.0f }, { 62.5f, -2, -0.5106383f } })
+    for (const Case c : { Case{ 64, 0, 0.0f },
+                          { 63, -1, -0.25531915f },
+                          { 62, -2, -0.5106383f },
+                          { 65, 1, 0.25531915f },
+                          { 111, 47, 12.0f },
+                          { 17, -47, -12.0f },
+                          { 0, -63, -24.0f },
+                          { 1, -63, -24.0f },
+                          { 127, 63, 24.0f },
+                          { 63.5f, 0, 0.0f },
+                          { 62.5f, -2, -0.5106383f } })
     {
         EXPECT_EQ(intervalStep(c.e2), c.step) << "e2 " << c.e2;
         EXPECT_NEAR(intervalSemitones(c.step), c.semitones, 1e-5f) << "e2 " << c.e2;
@@ -30,7 +38,7 @@ TEST(OctaveMap, RunsFromUnisonToFourOctaves)
         float e2;
         float ratio;
     };
-    for (const Case c : { Case { 0, 1.0f }, { 31, 2.0f }, { 63, 4.0f }, { 95, 8.0f }, { 127, 16.0f }, { -5, 1.0f } })
+    for (const Case c : { Case{ 0, 1.0f }, { 31, 2.0f }, { 63, 4.0f }, { 95, 8.0f }, { 127, 16.0f }, { -5, 1.0f } })
         EXPECT_FLOAT_EQ(octaveRatio(c.e2), c.ratio) << "e2 " << c.e2;
     EXPECT_FLOAT_EQ(octaves(47.0f), 1.5f);
 }

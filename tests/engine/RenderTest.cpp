@@ -23,7 +23,7 @@ std::vector<std::pair<int, juce::MidiMessage>> noteAt(int sample, int note = 69)
 
 TEST(Render, Note69PlaysA440AndTune75AnOctaveHigher)
 {
-    for (const auto& [tune, hz] : { std::pair { 50.0f, 440.0 }, std::pair { 75.0f, 880.0 } })
+    for (const auto& [tune, hz] : { std::pair{ 50.0f, 440.0 }, std::pair{ 75.0f, 880.0 } })
     {
         auto p = sineVoice();
         p.tune = tune;
@@ -36,8 +36,8 @@ TEST(Render, Note69PlaysA440AndTune75AnOctaveHigher)
 TEST(Render, MidiEventsTakeEffectOnTheirExactSample)
 {
     EngineRig rig; // saw: -1 at phase 0, so the first sample of the note is audible
-    const auto out = rig.render(64, { { 37, juce::MidiMessage::noteOn(1, 69, 1.0f) },
-                                      { 50, juce::MidiMessage::noteOff(1, 69) } });
+    const auto out =
+        rig.render(64, { { 37, juce::MidiMessage::noteOn(1, 69, 1.0f) }, { 50, juce::MidiMessage::noteOff(1, 69) } });
     for (int i = 0; i < 37; ++i)
         EXPECT_EQ(out[(size_t) i], 0.0f) << i;
     EXPECT_NE(out[37], 0.0f);
@@ -76,7 +76,10 @@ TEST(Render, ModulationReachesOnlyItsDestination)
         float depth;
         float leftGain, rightGain;
     };
-    for (const Case c : { Case { 4, 127, 1.2f, 1.2f }, { 4, 0, 0.2f, 0.2f }, { 5, 127, 0.0f, 1.0f }, { 5, 0, 1.0f, 0.0f },
+    for (const Case c : { Case{ 4, 127, 1.2f, 1.2f },
+                          { 4, 0, 0.2f, 0.2f },
+                          { 5, 127, 0.0f, 1.0f },
+                          { 5, 0, 1.0f, 0.0f },
                           { 4, 64, 1.0f, 1.0f } })
     {
         auto p = sineVoice();
@@ -97,8 +100,10 @@ TEST(Render, ModulationReachesOnlyItsDestination)
         plain.render(b, midi, nullptr);
         for (int i = 0; i < 256; i += 11)
         {
-            EXPECT_NEAR(a.getSample(0, i), b.getSample(0, i) * c.leftGain, 1e-6f) << "dest " << c.dest << " depth " << c.depth;
-            EXPECT_NEAR(a.getSample(1, i), b.getSample(1, i) * c.rightGain, 1e-6f) << "dest " << c.dest << " depth " << c.depth;
+            EXPECT_NEAR(a.getSample(0, i), b.getSample(0, i) * c.leftGain, 1e-6f)
+                << "dest " << c.dest << " depth " << c.depth;
+            EXPECT_NEAR(a.getSample(1, i), b.getSample(1, i) * c.rightGain, 1e-6f)
+                << "dest " << c.dest << " depth " << c.depth;
         }
     }
 }

@@ -13,21 +13,36 @@ struct Expected
 };
 
 const Expected parameterTable[] = {
-    { "oscType", "Oscillator Type", "choice", 0 }, { "wave", "Wave / PCM", "int", 0 },
-    { "tune", "Synth Tune", "float", 50 },         { "edit1", "OSC Edit 1", "float", 0 },
-    { "edit2", "OSC Edit 2", "float", 64 },        { "glide", "Glide", "float", 0 },
-    { "filterType", "Filter Type", "choice", 0 },  { "cutoff", "Cutoff", "float", 127 },
-    { "resonance", "Resonance", "float", 0 },      { "egInt", "Filter EG Int", "float", 64 },
-    { "drive", "Drive", "float", 0 },              { "egTime", "EG Time", "float", 64 },
-    { "ampEg", "Amp EG", "bool", 0 },              { "roll", "Roll", "bool", 0 },
-    { "rollType", "Roll Type", "choice", 0 },      { "fx1Type", "FX1 Type", "choice", 0 },
-    { "fx1Edit1", "FX1 Edit 1", "float", 64 },     { "fx1Edit2", "FX1 Edit 2", "float", 64 },
-    { "fx2Type", "FX2 Type", "choice", 0 },        { "fx2Edit1", "FX2 Edit 1", "float", 64 },
-    { "fx2Edit2", "FX2 Edit 2", "float", 64 },     { "fx3Type", "FX3 Type", "choice", 0 },
-    { "fx3Edit1", "FX3 Edit 1", "float", 64 },     { "fx3Edit2", "FX3 Edit 2", "float", 64 },
-    { "fxSelect", "FX Select", "choice", 0 },      { "fxChain", "FX Chain", "choice", 0 },
-    { "modType", "Mod Type", "choice", 0 },        { "modDepth", "Mod Depth", "float", 64 },
-    { "modSpeed", "Mod Speed", "float", 64 },      { "modDest", "Mod Destination", "choice", 0 },
+    { "oscType", "Oscillator Type", "choice", 0 },
+    { "wave", "Wave / PCM", "int", 0 },
+    { "tune", "Synth Tune", "float", 50 },
+    { "edit1", "OSC Edit 1", "float", 0 },
+    { "edit2", "OSC Edit 2", "float", 64 },
+    { "glide", "Glide", "float", 0 },
+    { "filterType", "Filter Type", "choice", 0 },
+    { "cutoff", "Cutoff", "float", 127 },
+    { "resonance", "Resonance", "float", 0 },
+    { "egInt", "Filter EG Int", "float", 64 },
+    { "drive", "Drive", "float", 0 },
+    { "egTime", "EG Time", "float", 64 },
+    { "ampEg", "Amp EG", "bool", 0 },
+    { "roll", "Roll", "bool", 0 },
+    { "rollType", "Roll Type", "choice", 0 },
+    { "fx1Type", "FX1 Type", "choice", 0 },
+    { "fx1Edit1", "FX1 Edit 1", "float", 64 },
+    { "fx1Edit2", "FX1 Edit 2", "float", 64 },
+    { "fx2Type", "FX2 Type", "choice", 0 },
+    { "fx2Edit1", "FX2 Edit 1", "float", 64 },
+    { "fx2Edit2", "FX2 Edit 2", "float", 64 },
+    { "fx3Type", "FX3 Type", "choice", 0 },
+    { "fx3Edit1", "FX3 Edit 1", "float", 64 },
+    { "fx3Edit2", "FX3 Edit 2", "float", 64 },
+    { "fxSelect", "FX Select", "choice", 0 },
+    { "fxChain", "FX Chain", "choice", 0 },
+    { "modType", "Mod Type", "choice", 0 },
+    { "modDepth", "Mod Depth", "float", 64 },
+    { "modSpeed", "Mod Speed", "float", 64 },
+    { "modDest", "Mod Destination", "choice", 0 },
     { "bpmSync", "Mod BPM Sync", "bool", 0 },
 };
 
@@ -84,7 +99,8 @@ TEST(ParameterLayout, WaveIsAlways76ValuesWhateverTheOscillator)
     ZYRVSTAudioProcessor processor;
     auto* wave = dynamic_cast<juce::AudioParameterInt*>(processor.apvts.getParameter("wave"));
     ASSERT_NE(wave, nullptr);
-    processor.apvts.getParameter("oscType")->setValueNotifyingHost(processor.apvts.getParameter("oscType")->convertTo0to1(2));
+    processor.apvts.getParameter("oscType")->setValueNotifyingHost(
+        processor.apvts.getParameter("oscType")->convertTo0to1(2));
     EXPECT_EQ(wave->getRange().getStart(), 0);
     EXPECT_EQ(wave->getRange().getEnd(), 75);
 }
@@ -92,7 +108,8 @@ TEST(ParameterLayout, WaveIsAlways76ValuesWhateverTheOscillator)
 TEST(ParameterLayout, ChoiceListsAreTheInstrumentsOwn)
 {
     ZYRVSTAudioProcessor processor;
-    auto choices = [&](const char* id) { return dynamic_cast<juce::AudioParameterChoice*>(processor.apvts.getParameter(id))->choices; };
+    auto choices = [&](const char* id)
+    { return dynamic_cast<juce::AudioParameterChoice*>(processor.apvts.getParameter(id))->choices; };
 
     EXPECT_EQ(choices("oscType"), zyr::Engine::oscillatorNames());
     EXPECT_EQ(choices("oscType").size(), 16);

@@ -30,9 +30,10 @@ TEST(PluginProcessor, AcceptsMonoAndStereoOutputOnly)
         juce::AudioChannelSet output;
         bool supported;
     };
-    for (const auto& c : { Case { juce::AudioChannelSet::mono(), true }, Case { juce::AudioChannelSet::stereo(), true },
-                           Case { juce::AudioChannelSet::create5point1(), false },
-                           Case { juce::AudioChannelSet::createLCR(), false }, Case { juce::AudioChannelSet::disabled(), false } })
+    for (const auto& c :
+         { Case{ juce::AudioChannelSet::mono(), true }, Case{ juce::AudioChannelSet::stereo(), true },
+           Case{ juce::AudioChannelSet::create5point1(), false }, Case{ juce::AudioChannelSet::createLCR(), false },
+           Case{ juce::AudioChannelSet::disabled(), false } })
     {
         juce::AudioProcessor::BusesLayout layout;
         layout.outputBuses.add(c.output);
@@ -96,7 +97,7 @@ TEST(PluginProcessor, TheHostTempoDrivesRollAnd120IsTheFallback)
         double bpm;
         int firstStrike;
     };
-    for (const Case c : { Case { false, 0, 2999 }, { true, 0, 2999 }, { true, 60, 5999 }, { true, 240, 1499 } })
+    for (const Case c : { Case{ false, 0, 2999 }, { true, 0, 2999 }, { true, 60, 5999 }, { true, 240, 1499 } })
     {
         ZYRVSTAudioProcessor processor;
         TestPlayHead head;

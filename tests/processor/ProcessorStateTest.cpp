@@ -55,14 +55,16 @@ TEST(ProcessorState, RoundTripsEveryParameter)
 
 TEST(ProcessorState, AStateWithoutFxChainRestoresDirectRouting)
 {
-    const auto old = editedState([](juce::XmlElement& xml) {
-        for (auto* child : xml.getChildIterator())
-            if (child->getStringAttribute("id") == "fxChain")
-            {
-                xml.removeChildElement(child, true);
-                break;
-            }
-    });
+    const auto old = editedState(
+        [](juce::XmlElement& xml)
+        {
+            for (auto* child : xml.getChildIterator())
+                if (child->getStringAttribute("id") == "fxChain")
+                {
+                    xml.removeChildElement(child, true);
+                    break;
+                }
+        });
     ZYRVSTAudioProcessor processor;
     setRaw(processor, "fxChain", 2);
     processor.setStateInformation(old.getData(), (int) old.getSize());
@@ -99,11 +101,13 @@ TEST(ProcessorState, UnreadableOrForeignStatesChangeNothing)
     processor.setStateInformation(garbage, (int) sizeof(garbage));
     processor.setStateInformation(nullptr, 0);
 
-    const auto foreign = editedState([](juce::XmlElement& xml) {
-        xml.setTagName("SomethingElse");
-        for (auto* child : xml.getChildIterator())
-            child->setAttribute("value", 1.0);
-    });
+    const auto foreign = editedState(
+        [](juce::XmlElement& xml)
+        {
+            xml.setTagName("SomethingElse");
+            for (auto* child : xml.getChildIterator())
+                child->setAttribute("value", 1.0);
+        });
     processor.setStateInformation(foreign.getData(), (int) foreign.getSize());
     EXPECT_EQ(raw(processor, "cutoff"), 33.0f);
 }

@@ -10,9 +10,9 @@
 // what happens while the audio callback runs.
 namespace
 {
-std::atomic<bool> counting { false };
-std::atomic<long> allocations { 0 };
-std::atomic<long> deallocations { 0 };
+std::atomic<bool> counting{ false };
+std::atomic<long> allocations{ 0 };
+std::atomic<long> deallocations{ 0 };
 
 void* allocate(std::size_t size)
 {
@@ -31,20 +31,52 @@ void release(void* p) noexcept
 }
 } // namespace
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size)
+{
+    return allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return allocate(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate(size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate(size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate(size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate(size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p) noexcept
+{
+    release(p);
+}
+void operator delete[](void* p) noexcept
+{
+    release(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    release(p);
+}
 
 using namespace quelo::test;
 
@@ -87,27 +119,47 @@ TEST(RealtimeSafety, ProcessBlockNeitherAllocatesNorFreesInAnyModelOrNoteHandlin
 {
     const Scenario scenarios[] = {
         { "single notes", [](auto&) {},
-          [](int block, juce::MidiBuffer& midi) {
+          [](int block, juce::MidiBuffer& midi)
+          {
               if (block % 4 == 0)
                   midi.addEvent(juce::MidiMessage::noteOn(1, 48 + block, 1.0f), 17);
               if (block % 4 == 2)
                   midi.addEvent(juce::MidiMessage::noteOff(1, 48 + block - 2), 100);
           } },
-        { "legato with glide", [](auto& p) { setRaw(p, "glide", 90); setRaw(p, "ampEg", 1); },
-          [](int block, juce::MidiBuffer& midi) {
+        { "legato with glide",
+          [](auto& p)
+          {
+              setRaw(p, "glide", 90);
+              setRaw(p, "ampEg", 1);
+          },
+          [](int block, juce::MidiBuffer& midi)
+          {
               midi.addEvent(juce::MidiMessage::noteOn(1, 40 + block % 24, 0.8f), 3);
               if (block > 2)
                   midi.addEvent(juce::MidiMessage::noteOff(1, 40 + (block - 2) % 24), 200);
           } },
-        { "roll at several tempi", [](auto& p) { setRaw(p, "roll", 1); setRaw(p, "rollType", 2); setRaw(p, "bpmSync", 1); },
-          [](int block, juce::MidiBuffer& midi) {
+        { "roll at several tempi",
+          [](auto& p)
+          {
+              setRaw(p, "roll", 1);
+              setRaw(p, "rollType", 2);
+              setRaw(p, "bpmSync", 1);
+          },
+          [](int block, juce::MidiBuffer& midi)
+          {
               if (block == 0)
                   midi.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 0);
               if (block == 20)
                   midi.addEvent(juce::MidiMessage::noteOn(1, 67, 1.0f), 0);
           } },
-        { "16 keys held then panic", [](auto& p) { setRaw(p, "modType", 3); setRaw(p, "modDest", 3); },
-          [](int block, juce::MidiBuffer& midi) {
+        { "16 keys held then panic",
+          [](auto& p)
+          {
+              setRaw(p, "modType", 3);
+              setRaw(p, "modDest", 3);
+          },
+          [](int block, juce::MidiBuffer& midi)
+          {
               if (block == 1)
                   for (int k = 0; k < 16; ++k)
                       midi.addEvent(juce::MidiMessage::noteOn(1 + k % 16, 36 + k, 0.5f), k * 10);
@@ -120,7 +172,8 @@ TEST(RealtimeSafety, ProcessBlockNeitherAllocatesNorFreesInAnyModelOrNoteHandlin
               }
           } },
         { "long system exclusive in the stream", [](auto&) {},
-          [](int block, juce::MidiBuffer& midi) {
+          [](int block, juce::MidiBuffer& midi)
+          {
               static const std::vector<juce::uint8> sysex(300, 0x11);
               midi.addEvent(juce::MidiMessage::createSysExMessage(sysex.data(), (int) sysex.size()), 4);
               if (block == 0)

@@ -20,7 +20,7 @@ struct TestPlayHead final : juce::AudioPlayHead
 {
     juce::Optional<PositionInfo> getPosition() const override
     {
-        if (! hasPosition)
+        if (!hasPosition)
             return {};
         PositionInfo info;
         if (bpm > 0.0)

@@ -48,7 +48,7 @@ TEST(MidiInput, TempoMapIsHonouredForFormatZeroAndOne)
         const auto scheduled = scheduleEvents(events, 48000.0);
         ASSERT_EQ(scheduled.size(), 4u) << "format " << format;
         EXPECT_EQ(scheduled[0].sample, 0);
-        EXPECT_EQ(scheduled[1].sample, 24000); // one beat at 120 BPM
+        EXPECT_EQ(scheduled[1].sample, 24000);         // one beat at 120 BPM
         EXPECT_EQ(scheduled[2].sample, 24000 + 48000); // then a beat at 60 BPM
         EXPECT_EQ(scheduled[3].sample, 24000 + 96000);
         EXPECT_EQ(scheduled[2].message.getChannel(), 5);

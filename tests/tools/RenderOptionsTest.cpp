@@ -41,14 +41,21 @@ TEST(RenderOptions, BadInputIsNamedInTheError)
         const char* line;
         const char* mentions;
     };
-    for (const Case c : { Case { "--note 69:0 --out a.wav", "NOTE:START:LENGTH" }, { "--note 200:0:1 --out a.wav", "0..127" },
-                          { "--note 60:x:1 --out a.wav", "start" }, { "--note 60:0:0 --out a.wav", "length" },
+    for (const Case c : { Case{ "--note 69:0 --out a.wav", "NOTE:START:LENGTH" },
+                          { "--note 200:0:1 --out a.wav", "0..127" },
+                          { "--note 60:x:1 --out a.wav", "start" },
+                          { "--note 60:0:0 --out a.wav", "length" },
                           { "--note 60:0:1:0 --out a.wav", "velocity must be a whole number 1..127" },
-                          { "--format wav --out a.wav", "f32, s24 or s16" }, { "--channels 3 --out a.wav", "choose 1 or 2" },
-                          { "--sample-rate fast --out a.wav", "--sample-rate" }, { "--block-size 0 --out a.wav", "--block-size" },
-                          { "--set cutoff --out a.wav", "ID=VALUE" }, { "--frobnicate", "unknown option '--frobnicate'" },
-                          { "--note 60:0:1", "nothing to do" }, { "--out", "--out needs a file name" },
-                          { "--bpm -3 --out a.wav", "--bpm" }, { "--length -1 --out a.wav", "--length" } })
+                          { "--format wav --out a.wav", "f32, s24 or s16" },
+                          { "--channels 3 --out a.wav", "choose 1 or 2" },
+                          { "--sample-rate fast --out a.wav", "--sample-rate" },
+                          { "--block-size 0 --out a.wav", "--block-size" },
+                          { "--set cutoff --out a.wav", "ID=VALUE" },
+                          { "--frobnicate", "unknown option '--frobnicate'" },
+                          { "--note 60:0:1", "nothing to do" },
+                          { "--out", "--out needs a file name" },
+                          { "--bpm -3 --out a.wav", "--bpm" },
+                          { "--length -1 --out a.wav", "--length" } })
     {
         const auto parsed = parse(c.line);
         EXPECT_FALSE(parsed.ok()) << c.line;

@@ -13,11 +13,11 @@ struct Run
 
 Run runRenderer(const juce::StringArray& args)
 {
-    juce::StringArray command { QUELOVST_RENDER_PATH };
+    juce::StringArray command{ QUELOVST_RENDER_PATH };
     command.addArray(args);
     juce::ChildProcess process;
     Run run;
-    if (! process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return run;
     run.output = process.readAllProcessOutput();
     process.waitForProcessToFinish(60000);
@@ -59,14 +59,15 @@ protected:
 
     juce::File file(const char* name) const { return folder.getChildFile(name); }
 
-    juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                            .getChildFile("quelovst-render-test-" + juce::String(juce::Random::getSystemRandom().nextInt64()));
+    juce::File folder =
+        juce::File::getSpecialLocation(juce::File::tempDirectory)
+            .getChildFile("quelovst-render-test-" + juce::String(juce::Random::getSystemRandom().nextInt64()));
 };
 } // namespace
 
 TEST_F(RenderTool, RendersA440ToneThatStopsAtOneSecondAnd880AtTune75)
 {
-    for (const auto& [tune, hz] : { std::pair { "50", 440.0 }, std::pair { "75", 880.0 } })
+    for (const auto& [tune, hz] : { std::pair{ "50", 440.0 }, std::pair{ "75", 880.0 } })
     {
         const auto out = file("a.wav");
         const auto run = runRenderer({ "--note", "69:0:1", "--set", "oscType=0", "--set", "wave=3", "--set",
@@ -87,8 +88,10 @@ TEST_F(RenderTool, RendersA440ToneThatStopsAtOneSecondAnd880AtTune75)
 
 TEST_F(RenderTool, TheSameInputsGiveABitIdenticalFile)
 {
-    const juce::StringArray common { "--note", "60:0:0.5", "--note", "67:0.25:0.5:64", "--set", "oscType=12", "--set",
-                                     "modType=3", "--format", "s24", "--channels", "1", "--block-size", "100" };
+    const juce::StringArray common{ "--note",       "60:0:0.5",   "--note",     "67:0.25:0.5:64",
+                                    "--set",        "oscType=12", "--set",      "modType=3",
+                                    "--format",     "s24",        "--channels", "1",
+                                    "--block-size", "100" };
     auto first = common, second = common;
     first.addArray({ "--out", file("1.wav").getFullPathName() });
     second.addArray({ "--out", file("2.wav").getFullPathName() });

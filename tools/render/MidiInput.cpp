@@ -8,27 +8,27 @@ namespace quelo::render
 juce::Result readMidiFileEvents(const juce::File& file, std::vector<std::pair<double, juce::MidiMessage>>& events)
 {
     const auto name = file.getFullPathName();
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
         return juce::Result::fail("cannot read MIDI file '" + name + "': no such file");
 
     juce::FileInputStream stream(file);
-    if (! stream.openedOk())
+    if (!stream.openedOk())
         return juce::Result::fail("cannot read MIDI file '" + name + "': " + stream.getStatus().getErrorMessage());
 
     juce::MidiFile midiFile;
     int format = -1;
-    if (! midiFile.readFrom(stream, true, &format))
+    if (!midiFile.readFrom(stream, true, &format))
         return juce::Result::fail("'" + name + "' is not a standard MIDI file");
     if (format != 0 && format != 1)
-        return juce::Result::fail("'" + name + "' is a type " + juce::String(format)
-                                  + " MIDI file; only types 0 and 1 are supported");
+        return juce::Result::fail("'" + name + "' is a type " + juce::String(format) +
+                                  " MIDI file; only types 0 and 1 are supported");
     if (midiFile.getTimeFormat() <= 0)
         return juce::Result::fail("'" + name + "' uses SMPTE time; only tempo-based MIDI files are supported");
 
     midiFile.convertTimestampTicksToSeconds();
     for (int track = 0; track < midiFile.getNumTracks(); ++track)
         for (const auto* holder : *midiFile.getTrack(track))
-            if (! holder->message.isMetaEvent())
+            if (!holder->message.isMetaEvent())
                 events.emplace_back(holder->message.getTimeStamp(), holder->message);
 
     return juce::Result::ok();
@@ -53,11 +53,13 @@ std::vector<ScheduledMidi> scheduleEvents(const std::vector<std::pair<double, ju
     for (const auto& [seconds, message] : events)
         scheduled.push_back({ (juce::int64) std::llround(std::max(0.0, seconds) * sampleRate), message });
 
-    std::stable_sort(scheduled.begin(), scheduled.end(), [](const ScheduledMidi& a, const ScheduledMidi& b) {
-        if (a.sample != b.sample)
-            return a.sample < b.sample;
-        return a.message.isNoteOff(true) && ! b.message.isNoteOff(true);
-    });
+    std::stable_sort(scheduled.begin(), scheduled.end(),
+                     [](const ScheduledMidi& a, const ScheduledMidi& b)
+                     {
+                         if (a.sample != b.sample)
+                             return a.sample < b.sample;
+                         return a.message.isNoteOff(true) && !b.message.isNoteOff(true);
+                     });
     return scheduled;
 }
 

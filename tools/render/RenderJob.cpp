@@ -61,11 +61,12 @@ bool needsWholeNumber(const juce::RangedAudioParameter& parameter)
 }
 
 /** Writes through a temporary file beside the target, so a failure never leaves a half-written file. */
-std::optional<Failure> writeThroughTemporary(const juce::File& target, const std::function<bool(const juce::File&)>& write)
+std::optional<Failure> writeThroughTemporary(const juce::File& target,
+                                             const std::function<bool(const juce::File&)>& write)
 {
     juce::TemporaryFile temporary(target);
-    if (! write(temporary.getFile()) || ! temporary.overwriteTargetFileWithTemporary())
-        return Failure { "cannot write '" + target.getFullPathName() + "'", 1 };
+    if (!write(temporary.getFile()) || !temporary.overwriteTargetFileWithTemporary())
+        return Failure{ "cannot write '" + target.getFullPathName() + "'", 1 };
     return std::nullopt;
 }
 
@@ -73,9 +74,9 @@ int bitsFor(SampleFormat format)
 {
     switch (format)
     {
-        case SampleFormat::int16: return 16;
-        case SampleFormat::int24: return 24;
-        default: return 32;
+    case SampleFormat::int16: return 16;
+    case SampleFormat::int24: return 24;
+    default: return 32;
     }
 }
 } // namespace
@@ -92,7 +93,7 @@ std::optional<Failure> applyParameterSettings(ZYRVSTAudioProcessor& processor,
             for (auto* p : processor.getParameters())
                 if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(p))
                     ids.add(withId->getParameterID());
-            return Failure { "unknown parameter ID '" + id + "'; valid IDs: " + ids.joinIntoString(", "), 2 };
+            return Failure{ "unknown parameter ID '" + id + "'; valid IDs: " + ids.joinIntoString(", "), 2 };
         }
 
         const auto trimmed = valueText.trim();
@@ -100,12 +101,12 @@ std::optional<Failure> applyParameterSettings(ZYRVSTAudioProcessor& processor,
         const double value = std::strtod(trimmed.toRawUTF8(), &end);
         const bool numeric = trimmed.isNotEmpty() && end != nullptr && *end == '\0' && std::isfinite(value);
         const auto& range = parameter->getNormalisableRange();
-        if (! numeric || value < range.start || value > range.end
-            || (needsWholeNumber(*parameter) && value != std::floor(value)))
-            return Failure { "bad value '" + valueText + "' for " + id + ": give a "
-                                 + (needsWholeNumber(*parameter) ? "whole number " : "number ") + "in "
-                                 + rangeText(*parameter),
-                             2 };
+        if (!numeric || value < range.start || value > range.end ||
+            (needsWholeNumber(*parameter) && value != std::floor(value)))
+            return Failure{ "bad value '" + valueText + "' for " + id + ": give a " +
+                                (needsWholeNumber(*parameter) ? "whole number " : "number ") + "in " +
+                                rangeText(*parameter),
+                            2 };
 
         parameter->beginChangeGesture();
         parameter->setValueNotifyingHost(parameter->convertTo0to1((float) value));
@@ -117,8 +118,8 @@ std::optional<Failure> applyParameterSettings(ZYRVSTAudioProcessor& processor,
 std::optional<Failure> restoreStateFile(ZYRVSTAudioProcessor& processor, const juce::File& file)
 {
     juce::MemoryBlock data;
-    if (! file.existsAsFile() || ! file.loadFileAsData(data))
-        return Failure { "cannot read state file '" + file.getFullPathName() + "'", 1 };
+    if (!file.existsAsFile() || !file.loadFileAsData(data))
+        return Failure{ "cannot read state file '" + file.getFullPathName() + "'", 1 };
 
     // The plug-in's state is JUCE's binary wrapping of XML: a magic number, a length, the text.
     constexpr juce::uint32 xmlMagic = 0x21324356;
@@ -130,8 +131,8 @@ std::optional<Failure> restoreStateFile(ZYRVSTAudioProcessor& processor, const j
         const auto available = juce::jmin(length, data.getSize() - 8);
         xml = juce::parseXML(juce::String::fromUTF8(static_cast<const char*>(data.getData()) + 8, (int) available));
     }
-    if (xml == nullptr || ! xml->hasTagName(processor.apvts.state.getType()))
-        return Failure { "'" + file.getFullPathName() + "' is not a Quelovst state file", 1 };
+    if (xml == nullptr || !xml->hasTagName(processor.apvts.state.getType()))
+        return Failure{ "'" + file.getFullPathName() + "' is not a Quelovst state file", 1 };
 
     processor.setStateInformation(data.getData(), (int) data.getSize());
     return std::nullopt;
@@ -141,7 +142,8 @@ std::optional<Failure> saveStateFile(ZYRVSTAudioProcessor& processor, const juce
 {
     juce::MemoryBlock state;
     processor.getStateInformation(state);
-    return writeThroughTemporary(file, [&state](const juce::File& temporary) { return temporary.replaceWithData(state.getData(), state.getSize()); });
+    return writeThroughTemporary(file, [&state](const juce::File& temporary)
+                                 { return temporary.replaceWithData(state.getData(), state.getSize()); });
 }
 
 juce::String parameterValuesJson(ZYRVSTAudioProcessor& processor)
@@ -177,22 +179,24 @@ std::optional<Failure> collectEvents(const RenderOptions& options, TimedEvents& 
     events = noteEvents(options.notes);
     if (options.midiFile.isNotEmpty())
     {
-        const auto result = readMidiFileEvents(juce::File::getCurrentWorkingDirectory().getChildFile(options.midiFile), events);
+        const auto result =
+            readMidiFileEvents(juce::File::getCurrentWorkingDirectory().getChildFile(options.midiFile), events);
         if (result.failed())
-            return Failure { result.getErrorMessage(), 1 };
+            return Failure{ result.getErrorMessage(), 1 };
     }
     return std::nullopt;
 }
 
-std::optional<Failure> renderToFile(ZYRVSTAudioProcessor& processor, const RenderOptions& options, const TimedEvents& events)
+std::optional<Failure> renderToFile(ZYRVSTAudioProcessor& processor, const RenderOptions& options,
+                                    const TimedEvents& events)
 {
     const double seconds = options.lengthSeconds.value_or(lastEventSeconds(events) + 2.0);
     const auto totalSamples = (juce::int64) std::llround(seconds * options.sampleRate);
     const auto schedule = scheduleEvents(events, options.sampleRate);
 
     const auto channelSet = options.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    if (! processor.setBusesLayout({ {}, { channelSet } }))
-        return Failure { "the instrument refused " + juce::String(options.channels) + " output channels", 2 };
+    if (!processor.setBusesLayout({ {}, { channelSet } }))
+        return Failure{ "the instrument refused " + juce::String(options.channels) + " output channels", 2 };
 
     std::unique_ptr<FixedTempoPlayHead> playHead;
     if (options.bpm)
@@ -206,45 +210,48 @@ std::optional<Failure> renderToFile(ZYRVSTAudioProcessor& processor, const Rende
     const juce::File target = juce::File::getCurrentWorkingDirectory().getChildFile(options.outFile);
     const bool showProgress = isatty(STDERR_FILENO) && seconds > 20.0;
 
-    auto failure = writeThroughTemporary(target, [&](const juce::File& temporary) {
-        auto stream = std::make_unique<juce::FileOutputStream>(temporary);
-        if (! stream->openedOk())
-            return false;
-        juce::WavAudioFormat wav;
-        // No metadata: the same inputs must give a bit-identical file.
-        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), options.sampleRate, (unsigned) options.channels,
-                                                                            bitsFor(options.format), {}, 0));
-        if (writer == nullptr)
-            return false;
-        stream.release(); // the writer owns it now
-
-        juce::AudioBuffer<float> buffer(options.channels, options.blockSize);
-        juce::MidiBuffer midi;
-        size_t nextEvent = 0;
-        int lastPercent = -1;
-        for (juce::int64 start = 0; start < totalSamples; start += options.blockSize)
+    auto failure = writeThroughTemporary(
+        target,
+        [&](const juce::File& temporary)
         {
-            const int count = (int) std::min<juce::int64>(options.blockSize, totalSamples - start);
-            buffer.setSize(options.channels, count, false, false, true);
-            midi.clear();
-            for (; nextEvent < schedule.size() && schedule[nextEvent].sample < start + count; ++nextEvent)
-                midi.addEvent(schedule[nextEvent].message, (int) (schedule[nextEvent].sample - start));
-
-            processor.processBlock(buffer, midi);
-            if (! writer->writeFromAudioSampleBuffer(buffer, 0, count))
+            auto stream = std::make_unique<juce::FileOutputStream>(temporary);
+            if (!stream->openedOk())
                 return false;
+            juce::WavAudioFormat wav;
+            // No metadata: the same inputs must give a bit-identical file.
+            std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(
+                stream.get(), options.sampleRate, (unsigned) options.channels, bitsFor(options.format), {}, 0));
+            if (writer == nullptr)
+                return false;
+            stream.release(); // the writer owns it now
 
-            if (showProgress)
+            juce::AudioBuffer<float> buffer(options.channels, options.blockSize);
+            juce::MidiBuffer midi;
+            size_t nextEvent = 0;
+            int lastPercent = -1;
+            for (juce::int64 start = 0; start < totalSamples; start += options.blockSize)
             {
-                const int percent = (int) (100 * (start + count) / totalSamples);
-                if (percent != lastPercent)
-                    std::fprintf(stderr, "\rRendering %3d%%", lastPercent = percent);
+                const int count = (int) std::min<juce::int64>(options.blockSize, totalSamples - start);
+                buffer.setSize(options.channels, count, false, false, true);
+                midi.clear();
+                for (; nextEvent < schedule.size() && schedule[nextEvent].sample < start + count; ++nextEvent)
+                    midi.addEvent(schedule[nextEvent].message, (int) (schedule[nextEvent].sample - start));
+
+                processor.processBlock(buffer, midi);
+                if (!writer->writeFromAudioSampleBuffer(buffer, 0, count))
+                    return false;
+
+                if (showProgress)
+                {
+                    const int percent = (int) (100 * (start + count) / totalSamples);
+                    if (percent != lastPercent)
+                        std::fprintf(stderr, "\rRendering %3d%%", lastPercent = percent);
+                }
             }
-        }
-        if (showProgress)
-            std::fprintf(stderr, "\n");
-        return writer->flush();
-    });
+            if (showProgress)
+                std::fprintf(stderr, "\n");
+            return writer->flush();
+        });
 
     processor.releaseResources();
     processor.setPlayHead(nullptr);

@@ -37,5 +37,6 @@ using TimedEvents = std::vector<std::pair<double, juce::MidiMessage>>;
 std::optional<Failure> collectEvents(const RenderOptions& options, TimedEvents& events);
 
 /** Renders the events into options.outFile. */
-std::optional<Failure> renderToFile(ZYRVSTAudioProcessor& processor, const RenderOptions& options, const TimedEvents& events);
+std::optional<Failure> renderToFile(ZYRVSTAudioProcessor& processor, const RenderOptions& options,
+                                    const TimedEvents& events);
 } // namespace quelo::render

@@ -14,7 +14,7 @@ std::optional<double> parseNumber(const juce::String& text)
     const char* begin = trimmed.toRawUTF8();
     char* end = nullptr;
     const double value = std::strtod(begin, &end);
-    if (end == begin || *end != '\0' || ! std::isfinite(value))
+    if (end == begin || *end != '\0' || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -22,7 +22,7 @@ std::optional<double> parseNumber(const juce::String& text)
 std::optional<int> parseWholeNumber(const juce::String& text)
 {
     const auto value = parseNumber(text);
-    if (! value || *value != std::floor(*value) || std::abs(*value) > 1.0e9)
+    if (!value || *value != std::floor(*value) || std::abs(*value) > 1.0e9)
         return std::nullopt;
     return (int) *value;
 }
@@ -65,20 +65,20 @@ std::optional<juce::String> parseNoteSpec(const juce::String& text, NoteSpec& no
         return "bad --note '" + text + "': " + expected;
 
     const auto number = parseWholeNumber(fields[0]);
-    if (! number || *number < 0 || *number > 127)
+    if (!number || *number < 0 || *number > 127)
         return "bad --note '" + text + "': note must be a whole number 0..127";
     const auto start = parseNumber(fields[1]);
-    if (! start || *start < 0.0)
+    if (!start || *start < 0.0)
         return "bad --note '" + text + "': start must be a number of seconds >= 0";
     const auto length = parseNumber(fields[2]);
-    if (! length || *length <= 0.0)
+    if (!length || *length <= 0.0)
         return "bad --note '" + text + "': length must be a number of seconds > 0";
 
     int velocity = 100;
     if (fields.size() == 4)
     {
         const auto v = parseWholeNumber(fields[3]);
-        if (! v || *v < 1 || *v > 127)
+        if (!v || *v < 1 || *v > 127)
             return "bad --note '" + text + "': velocity must be a whole number 1..127";
         velocity = *v;
     }
@@ -95,11 +95,13 @@ ParsedOptions parseRenderOptions(const juce::StringArray& args)
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
-        auto fail = [&parsed](const juce::String& message) {
+        auto fail = [&parsed](const juce::String& message)
+        {
             parsed.error = message;
             return parsed;
         };
-        auto value = [&](juce::String& out) {
+        auto value = [&](juce::String& out)
+        {
             if (i + 1 >= args.size())
                 return false;
             out = args[++i];
@@ -115,13 +117,16 @@ ParsedOptions parseRenderOptions(const juce::StringArray& args)
             o.dumpParams = true;
         else if (arg == "--midi" || arg == "--out" || arg == "--state" || arg == "--save-state")
         {
-            if (! value(v) || v.isEmpty())
+            if (!value(v) || v.isEmpty())
                 return fail(arg + " needs a file name");
-            (arg == "--midi" ? o.midiFile : arg == "--out" ? o.outFile : arg == "--state" ? o.stateFile : o.saveStateFile) = v;
+            (arg == "--midi"    ? o.midiFile
+             : arg == "--out"   ? o.outFile
+             : arg == "--state" ? o.stateFile
+                                : o.saveStateFile) = v;
         }
         else if (arg == "--note")
         {
-            if (! value(v))
+            if (!value(v))
                 return fail("--note needs NOTE:START:LENGTH[:VELOCITY]");
             NoteSpec note;
             if (auto error = parseNoteSpec(v, note))
@@ -130,7 +135,7 @@ ParsedOptions parseRenderOptions(const juce::StringArray& args)
         }
         else if (arg == "--format")
         {
-            if (! value(v))
+            if (!value(v))
                 return fail("--format needs one of f32, s24, s16");
             if (v == "f32")
                 o.format = SampleFormat::float32;
@@ -144,41 +149,41 @@ ParsedOptions parseRenderOptions(const juce::StringArray& args)
         else if (arg == "--sample-rate")
         {
             const auto rate = value(v) ? parseNumber(v) : std::nullopt;
-            if (! rate || *rate < 8000.0 || *rate > 384000.0)
+            if (!rate || *rate < 8000.0 || *rate > 384000.0)
                 return fail("bad --sample-rate '" + v + "': give a rate in Hz from 8000 to 384000");
             o.sampleRate = *rate;
         }
         else if (arg == "--block-size")
         {
             const auto size = value(v) ? parseWholeNumber(v) : std::nullopt;
-            if (! size || *size < 1 || *size > 65536)
+            if (!size || *size < 1 || *size > 65536)
                 return fail("bad --block-size '" + v + "': give a whole number from 1 to 65536");
             o.blockSize = *size;
         }
         else if (arg == "--channels")
         {
             const auto channels = value(v) ? parseWholeNumber(v) : std::nullopt;
-            if (! channels || (*channels != 1 && *channels != 2))
+            if (!channels || (*channels != 1 && *channels != 2))
                 return fail("bad --channels '" + v + "': choose 1 or 2");
             o.channels = *channels;
         }
         else if (arg == "--length")
         {
             const auto seconds = value(v) ? parseNumber(v) : std::nullopt;
-            if (! seconds || *seconds < 0.0 || *seconds > 24.0 * 3600.0)
+            if (!seconds || *seconds < 0.0 || *seconds > 24.0 * 3600.0)
                 return fail("bad --length '" + v + "': give seconds from 0 to 86400");
             o.lengthSeconds = *seconds;
         }
         else if (arg == "--bpm")
         {
             const auto bpm = value(v) ? parseNumber(v) : std::nullopt;
-            if (! bpm || *bpm <= 0.0 || *bpm > 1000.0)
+            if (!bpm || *bpm <= 0.0 || *bpm > 1000.0)
                 return fail("bad --bpm '" + v + "': give a tempo above 0 and up to 1000");
             o.bpm = *bpm;
         }
         else if (arg == "--set")
         {
-            if (! value(v) || ! v.containsChar('='))
+            if (!value(v) || !v.containsChar('='))
                 return fail("bad --set '" + v + "': expected ID=VALUE, e.g. cutoff=90 (see --list-params)");
             o.sets.emplace_back(v.upToFirstOccurrenceOf("=", false, false).trim(),
                                 v.fromFirstOccurrenceOf("=", false, false).trim());
@@ -189,7 +194,7 @@ ParsedOptions parseRenderOptions(const juce::StringArray& args)
         }
     }
 
-    if (! o.help && ! o.listParams && ! o.dumpParams && o.outFile.isEmpty() && o.saveStateFile.isEmpty())
+    if (!o.help && !o.listParams && !o.dumpParams && o.outFile.isEmpty() && o.saveStateFile.isEmpty())
         parsed.error = "nothing to do: give --out FILE (or --dump-params, --save-state, --list-params; see --help)";
     return parsed;
 }

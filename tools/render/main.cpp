@@ -27,7 +27,7 @@ int main(int argc, char* argv[])
         std::fputs(usageText().toRawUTF8(), stdout);
         return 0;
     }
-    if (! parsed.ok())
+    if (!parsed.ok())
         return report({ parsed.error, 2 });
 
     const auto& options = parsed.options;
@@ -45,7 +45,8 @@ int main(int argc, char* argv[])
         return report(*failure);
 
     if (options.stateFile.isNotEmpty())
-        if (auto failure = restoreStateFile(processor, juce::File::getCurrentWorkingDirectory().getChildFile(options.stateFile)))
+        if (auto failure =
+                restoreStateFile(processor, juce::File::getCurrentWorkingDirectory().getChildFile(options.stateFile)))
             return report(*failure);
     if (auto failure = applyParameterSettings(processor, options.sets))
         return report(*failure);
@@ -53,7 +54,8 @@ int main(int argc, char* argv[])
     if (options.dumpParams)
         std::printf("%s\n", parameterValuesJson(processor).toRawUTF8());
     if (options.saveStateFile.isNotEmpty())
-        if (auto failure = saveStateFile(processor, juce::File::getCurrentWorkingDirectory().getChildFile(options.saveStateFile)))
+        if (auto failure =
+                saveStateFile(processor, juce::File::getCurrentWorkingDirectory().getChildFile(options.saveStateFile)))
             return report(*failure);
     if (options.outFile.isNotEmpty())
         if (auto failure = renderToFile(processor, options, events))
