@@ -36,7 +36,9 @@ set(QUELOVST_SOURCES
   source/engine/ZyrEngineFilter.cpp
   source/engine/ZyrEngineRender.cpp
   source/engine/ZyrEngineOscillators.cpp
-  source/engine/ZyrEngineCombModels.cpp)
+  source/engine/ZyrEngineCombModels.cpp
+  source/engine/ZyrEnginePcmVoices.cpp
+  source/engine/ZyrEnginePcmLoader.cpp)
 list(TRANSFORM QUELOVST_SOURCES PREPEND "${CMAKE_SOURCE_DIR}/")
 target_sources(Quelovst PRIVATE ${QUELOVST_SOURCES})
 

@@ -6,7 +6,9 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -26,6 +28,35 @@ public:
         float velocity = 0.0f;
     };
 
+    /** One sample zone of a user PCM bank. */
+    struct PcmZone
+    {
+        int rootNote = 60;
+        int lowNote = 0;
+        int highNote = 127;
+        bool loop = true;
+        int loopStart = 0;
+        int loopEnd = 0;
+        int loopCrossfade = 0;
+        double sampleRate = 44100.0;
+        juce::AudioBuffer<float> samples; // one channel
+    };
+
+    /** The zones of one PCM slot, sorted by lowNote, then rootNote. */
+    struct PcmSlot
+    {
+        std::vector<PcmZone> zones;
+    };
+
+    static constexpr int numPcmSlots = 76;
+
+    /** A loaded bank; never modified once published to the audio thread. */
+    struct PcmBank
+    {
+        juce::String name;
+        std::array<PcmSlot, numPcmSlots> slots;
+    };
+
     static constexpr int numOscillatorModels = 16;
     static constexpr int numPhases = 6;
     static constexpr int combBufferSize = 4096;
@@ -33,6 +64,7 @@ public:
     static constexpr size_t heldNoteCapacity = 128;
 
     Engine();
+    ~Engine();
 
     // Lifecycle and parameters (ZyrEngineLifecycle.cpp)
     void prepare(double newSampleRate, int maximumBlockSize);
@@ -79,6 +111,19 @@ public:
     float nextWave(int shape, double& phase, float ratio);
     static const juce::StringArray& oscillatorNames();
 
+    // PCM voices (ZyrEnginePcmVoices.cpp)
+    static const juce::StringArray& pcmNames();
+    float nextPcmProxy(int slot, float hz);
+    float nextLoadedPcmSample(int slot, float hz);
+
+    // PCM bank loading, message thread (ZyrEnginePcmLoader.cpp)
+    juce::String loadPcmBank(const juce::File& file);
+    juce::String getLoadedPcmBankName() const;
+    void clearPcmBank();
+    /** Hands a finished bank to the audio thread; the old one is freed here, never there. */
+    void publishPcmBank(std::shared_ptr<const PcmBank> bank);
+    std::shared_ptr<const PcmBank> getPcmBank() const { return pcmBank.load(); }
+
     /** One draw of the shared noise source: uniform in -1..1 from the next generator output. */
     float nextNoise();
 
@@ -96,6 +141,8 @@ public:
     float getEgLevel() const noexcept { return egLevel; }
     int64_t getEgSamplesLeft() const noexcept { return egSamplesLeft; }
     double getOscPhase(int index) const noexcept { return oscPhase[(size_t) index]; }
+    double getPcmPosition() const noexcept { return pcmPosition; }
+    int getPcmCachedZone() const noexcept { return pcmCachedZone; }
     double getLfoPhase() const noexcept { return lfoPhase; }
 
 private:
@@ -127,11 +174,17 @@ private:
     float modelWaveShaping(float hz, int w, float e2, float amount);
     float modelAdditive(float hz, int w, float e1, float e2);
 
-    // Models 10..12
+    // Models 10..14
     float combSection(float source, float hz, float e2, float amount);
     float modelComb(float hz, int w, float e2, float amount);
     float modelFormant(float hz, float e2, float amount);
     float modelNoise(float e2, float amount);
+    float modelPcmWaveShaper(float hz, int w, float e2, float amount);
+
+    static void initialiseStaticTables();
+    void takeRenderBank();
+    void resetPcmPlayback();
+    int choosePcmZone(const PcmSlot& slot, int note) const;
 
     Params params;
     double sampleRate = 44100.0;
@@ -165,6 +218,12 @@ private:
     bool rollGateOpen = false;
     int64_t rollGateSamples = 0;
     int64_t rollSamplesToNext = 0;
+
+    // The published bank (message thread writes) and the render thread's own reference.
+    std::atomic<std::shared_ptr<const PcmBank>> pcmBank;
+    std::shared_ptr<const PcmBank> renderBank;
+    // Banks replaced on the message thread, kept until the render thread lets go of them.
+    std::vector<std::shared_ptr<const PcmBank>> retiredBanks;
 
     // Loaded-sample playback state, restarted by every trigger
     double pcmPosition = 0.0;

@@ -65,4 +65,13 @@ float Engine::modelNoise(float e2, float amount)
     const float colour = (float) intervalStep(e2) / 63.0f;
     return (1.0f - colour) * 0.5f * noiseSmoothed + (1.0f + colour) * 0.5f * (noiseHeld - noiseSmoothed);
 }
+float Engine::modelPcmWaveShaper(float hz, int w, float e2, float amount)
+{
+    const float v = nextPcmProxy(w % numPcmSlots, hz);
+    const float drive = 14.0f * amount + 1.0f;
+    const float x = v * drive;
+    const float saturated = std::tanh(x) / std::tanh(drive);
+    const float folded = std::sin(x * 1.5707964f);
+    return saturated + (folded - saturated) * (e2 / 127.0f);
+}
 } // namespace zyr

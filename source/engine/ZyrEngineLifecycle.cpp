@@ -7,7 +7,10 @@ namespace zyr
 Engine::Engine()
 {
     heldNotes.reserve(heldNoteCapacity);
+    initialiseStaticTables();
 }
+
+Engine::~Engine() = default;
 
 void Engine::prepare(double newSampleRate, int maximumBlockSize)
 {
@@ -36,8 +39,7 @@ void Engine::reset()
     egSamplesLeft = 0;
     rollArmPending = rollGateOpen = false;
     rollGateSamples = rollSamplesToNext = 0;
-    pcmPosition = 0.0;
-    pcmCachedSlot = pcmCachedNote = pcmCachedZone = -1;
+    resetPcmPlayback();
     oscPhase.fill(0.0);
     combBuffer.fill(0.0f);
     combWritePos = 0;

@@ -126,9 +126,7 @@ void Engine::panic()
 
 void Engine::restartPcmPlayback(int note)
 {
-    pcmPosition = 0.0;
-    pcmCachedSlot = -1;
-    pcmCachedZone = -1;
+    resetPcmPlayback();
     pcmCachedNote = note;
 }
 } // namespace zyr

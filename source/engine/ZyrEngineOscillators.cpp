@@ -96,7 +96,8 @@ float Engine::nextOscillatorSample(float hz, float edit1, float edit2)
     case 10: return modelComb(hz, w, e2, amount);
     case 11: return modelFormant(hz, e2, amount);
     case 12: return modelNoise(e2, amount);
-    default: return 0.0f; // the PCM models arrive with the sample playback
+    case 13: return combSection(nextPcmProxy(w % numPcmSlots, hz), hz, e2, amount);
+    default: return modelPcmWaveShaper(hz, w, e2, amount);
     }
 }
 

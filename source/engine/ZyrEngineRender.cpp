@@ -61,6 +61,7 @@ void Engine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
 {
     if (!buffer.hasBeenCleared())
         buffer.clear();
+    takeRenderBank();
 
     const double bpm = tempoOf(position);
     const int numSamples = buffer.getNumSamples();

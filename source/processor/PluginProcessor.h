@@ -33,6 +33,10 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     zyr::Params collectParams() const;
 
+    /** Loads a user PCM bank (a manifest or its folder); returns the loader's report. */
+    juce::String loadPcmBank(const juce::File& file);
+    juce::String getLoadedPcmBankName() const;
+
     const juce::String& getPcmBankPath() const noexcept { return pcmBankPath; }
     const zyr::Engine& getEngine() const noexcept { return engine; }
 

@@ -1,3 +1,4 @@
+#include "engine/PcmBankReport.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 
@@ -30,5 +31,21 @@ void ZYRVSTAudioProcessor::setStateInformation(const void* data, int sizeInBytes
     }
 
     apvts.replaceState(state);
-    // The bank named by the state is loaded with the sample playback; until then the path is only kept.
+
+    // A bank that has gone missing keeps its path, so the next save still names it.
+    if (pcmBankPath.isNotEmpty() && juce::File(pcmBankPath).existsAsFile())
+        engine.loadPcmBank(juce::File(pcmBankPath));
+}
+
+juce::String ZYRVSTAudioProcessor::loadPcmBank(const juce::File& file)
+{
+    const auto report = engine.loadPcmBank(file);
+    if (zyr::pcmreport::isSuccess(report))
+        pcmBankPath = (file.isDirectory() ? file.getChildFile("pcm_bank.json") : file).getFullPathName();
+    return report;
+}
+
+juce::String ZYRVSTAudioProcessor::getLoadedPcmBankName() const
+{
+    return engine.getLoadedPcmBankName();
 }

@@ -1,3 +1,4 @@
+#include "support/PcmFixtures.h"
 #include "support/ProcessorHelpers.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,50 @@ TEST(RealtimeSafety, ProcessBlockNeitherAllocatesNorFreesInAnyModelOrNoteHandlin
                 EXPECT_EQ(frees, 0) << scenario.name << ", model " << oscType << ", " << bpm << " BPM";
             }
     }
+}
+
+TEST(RealtimeSafety, PcmModelsPlayLoadedBanksAndBankSwapsWithoutAllocatingOrFreeing)
+{
+    TempFolder dir;
+    writeWav(dir / "a.wav", 3000);
+    writeWav(dir / "b.wav", 2000, 2);
+    (dir / "pcm_bank.json")
+        .replaceWithText(R"({"slots":[{"index":0,"zones":[{"file":"a.wav","loopStart":500,"loopCrossfade":300},
+        {"file":"b.wav","lowNote":60,"loop":false}]},{"index":1,"file":"b.wav"}]})");
+
+    for (const int oscType : { 13, 14 })
+        for (const bool withBank : { false, true })
+        {
+            ZYRVSTAudioProcessor processor;
+            setRaw(processor, "oscType", (float) oscType);
+            setRaw(processor, "roll", 1);
+            if (withBank)
+            {
+                ASSERT_TRUE(processor.loadPcmBank(dir.folder).startsWith("Loaded PCM bank:"));
+            }
+            processor.prepareToPlay(48000.0, 256);
+
+            juce::AudioBuffer<float> buffer(2, 256);
+            juce::MidiBuffer midi;
+            midi.ensureSize(1024);
+            allocations = deallocations = 0;
+            for (int block = 0; block < 60; ++block)
+            {
+                midi.clear();
+                midi.addEvent(juce::MidiMessage::noteOn(1, 48 + block % 24, 1.0f), 7);
+                setRaw(processor, "wave", (float) (block % 3));
+                // A new bank published between blocks: the old one must not be freed by the callback.
+                if (withBank && block % 10 == 5)
+                {
+                    ASSERT_TRUE(processor.loadPcmBank(dir.folder).startsWith("Loaded PCM bank:"));
+                }
+                counting = true;
+                processor.processBlock(buffer, midi);
+                counting = false;
+            }
+            EXPECT_EQ(allocations.load(), 0) << "model " << oscType << (withBank ? " with" : " without") << " a bank";
+            EXPECT_EQ(deallocations.load(), 0) << "model " << oscType << (withBank ? " with" : " without") << " a bank";
+        }
 }
 
 TEST(RealtimeSafety, TheCounterSeesAllocations)

@@ -1,6 +1,7 @@
 #include "RenderJob.h"
 
 #include "MidiInput.h"
+#include "engine/PcmBankReport.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -135,6 +136,15 @@ std::optional<Failure> restoreStateFile(ZYRVSTAudioProcessor& processor, const j
         return Failure{ "'" + file.getFullPathName() + "' is not a Quelovst state file", 1 };
 
     processor.setStateInformation(data.getData(), (int) data.getSize());
+    return std::nullopt;
+}
+
+std::optional<Failure> loadPcmBank(ZYRVSTAudioProcessor& processor, const juce::File& manifestOrFolder)
+{
+    const auto report = processor.loadPcmBank(manifestOrFolder);
+    if (!zyr::pcmreport::isSuccess(report))
+        return Failure{ report, 1 };
+    std::fprintf(stderr, "%s\n", report.toRawUTF8());
     return std::nullopt;
 }
 

@@ -22,6 +22,9 @@ std::optional<Failure> applyParameterSettings(ZYRVSTAudioProcessor& processor,
 /** Restores a state written by the plug-in; a file that is not such a state is refused. */
 std::optional<Failure> restoreStateFile(ZYRVSTAudioProcessor& processor, const juce::File& file);
 
+/** Loads a PCM bank and prints the loader's report on stderr; anything but a successful load fails. */
+std::optional<Failure> loadPcmBank(ZYRVSTAudioProcessor& processor, const juce::File& manifestOrFolder);
+
 /** Writes the processor's state to a file, through a temporary file. */
 std::optional<Failure> saveStateFile(ZYRVSTAudioProcessor& processor, const juce::File& file);
 

@@ -47,6 +47,7 @@ juce::String usageText()
            "  --bpm BPM                       tempo reported by the play head (default: no play head, 120)\n"
            "Sound:\n"
            "  --state FILE                    restore a state saved by the plug-in first\n"
+           "  --pcm-bank PATH                 load a PCM bank (its pcm_bank.json or the folder holding it)\n"
            "  --set ID=VALUE                  set a parameter to a raw value in its range; repeatable\n"
            "  --save-state FILE               write the plug-in state after all options are applied\n"
            "Information:\n"
@@ -115,14 +116,16 @@ ParsedOptions parseRenderOptions(const juce::StringArray& args)
             o.listParams = true;
         else if (arg == "--dump-params")
             o.dumpParams = true;
-        else if (arg == "--midi" || arg == "--out" || arg == "--state" || arg == "--save-state")
+        else if (auto* file = arg == "--midi"         ? &o.midiFile
+                              : arg == "--out"        ? &o.outFile
+                              : arg == "--state"      ? &o.stateFile
+                              : arg == "--save-state" ? &o.saveStateFile
+                              : arg == "--pcm-bank"   ? &o.pcmBank
+                                                      : nullptr)
         {
             if (!value(v) || v.isEmpty())
                 return fail(arg + " needs a file name");
-            (arg == "--midi"    ? o.midiFile
-             : arg == "--out"   ? o.outFile
-             : arg == "--state" ? o.stateFile
-                                : o.saveStateFile) = v;
+            *file = v;
         }
         else if (arg == "--note")
         {

@@ -37,6 +37,7 @@ struct RenderOptions
     std::optional<double> bpm;
     std::vector<std::pair<juce::String, juce::String>> sets;
     juce::String stateFile;
+    juce::String pcmBank;
     juce::String saveStateFile;
     bool dumpParams = false;
     bool listParams = false;

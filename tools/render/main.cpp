@@ -48,6 +48,10 @@ int main(int argc, char* argv[])
         if (auto failure =
                 restoreStateFile(processor, juce::File::getCurrentWorkingDirectory().getChildFile(options.stateFile)))
             return report(*failure);
+    if (options.pcmBank.isNotEmpty())
+        if (auto failure =
+                loadPcmBank(processor, juce::File::getCurrentWorkingDirectory().getChildFile(options.pcmBank)))
+            return report(*failure);
     if (auto failure = applyParameterSettings(processor, options.sets))
         return report(*failure);
 

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The texts the PCM bank loader reports, in one place. */
+namespace zyr::pcmreport
+{
+inline const juce::String successPrefix = "Loaded PCM bank:";
+
+inline juce::String manifestNotFound(const juce::File& manifest)
+{
+    return "PCM bank manifest not found: " + manifest.getFullPathName();
+}
+
+inline juce::String invalidJson(const juce::String& parserMessage)
+{
+    return "Invalid PCM bank JSON: " + parserMessage;
+}
+
+inline juce::String notAnObject()
+{
+    return "Invalid PCM bank JSON: expected an object.";
+}
+
+inline juce::String unsupportedFormat(const juce::String& format)
+{
+    return "Unsupported PCM bank format: " + format;
+}
+
+inline juce::String noSlotsArray()
+{
+    return "PCM bank does not contain a slots array.";
+}
+
+inline juce::String noReadableZones()
+{
+    return "PCM bank contains no readable sample zones.";
+}
+
+inline juce::String couldNotRead(const juce::String& fileText)
+{
+    return "Could not read " + fileText;
+}
+
+inline juce::String invalidOrVeryLong(const juce::String& fileText)
+{
+    return "Skipped invalid/very long sample " + fileText;
+}
+
+inline juce::String loaded(const juce::String& name, int slots, int zones, const juce::StringArray& warnings)
+{
+    auto report =
+        successPrefix + " " + name + "\n" + juce::String(slots) + " slots, " + juce::String(zones) + " sample zones.";
+    if (!warnings.isEmpty())
+        report << "\n\nWarnings:\n" << warnings.joinIntoString("\n");
+    return report;
+}
+
+inline bool isSuccess(const juce::String& report)
+{
+    return report.startsWithIgnoreCase(successPrefix);
+}
+} // namespace zyr::pcmreport

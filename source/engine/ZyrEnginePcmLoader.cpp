@@ -1,0 +1,178 @@
+#include "engine/PcmBankReport.h"
+#include "engine/ZyrEngine.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+
+namespace zyr
+{
+namespace
+{
+constexpr double longestSampleSeconds = 300.0;
+
+/** JUCE counts arrays as objects too; the manifest means JSON objects only. */
+bool isJsonObject(const juce::var& value)
+{
+    return value.getDynamicObject() != nullptr;
+}
+
+/** Everything one load collects while it reads the manifest's slots. */
+struct BankBuilder
+{
+    juce::AudioFormatManager formats;
+    juce::File folder;
+    double engineSampleRate = 44100.0;
+    juce::StringArray warnings;
+    int loadedSlots = 0;
+    int loadedZones = 0;
+
+    void warn(const juce::String& text) { warnings.addIfNotAlreadyThere(text); }
+
+    void readZone(const juce::var& object, Engine::PcmSlot& slot)
+    {
+        const auto fileText = object.getProperty("file", {}).toString();
+        if (fileText.isEmpty())
+            return;
+
+        const auto path = juce::File::isAbsolutePath(fileText) ? juce::File(fileText) : folder.getChildFile(fileText);
+        std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(path));
+        if (reader == nullptr)
+        {
+            warn(pcmreport::couldNotRead(fileText));
+            return;
+        }
+
+        const auto length = reader->lengthInSamples;
+        if (length < 2 || length > (juce::int64)(longestSampleSeconds * engineSampleRate))
+        {
+            warn(pcmreport::invalidOrVeryLong(fileText));
+            return;
+        }
+
+        const int n = (int) length;
+        const int channels = std::max(1, (int) reader->numChannels);
+        juce::AudioBuffer<float> decoded(channels, n);
+        decoded.clear();
+        reader->read(&decoded, 0, n, 0, true, true);
+
+        Engine::PcmZone zone;
+        zone.samples.setSize(1, n);
+        zone.samples.clear();
+        for (int channel = 0; channel < channels; ++channel)
+            zone.samples.addFrom(0, 0, decoded, channel, 0, n, 1.0f / (float) channels);
+
+        auto intOr = [&object](const char* key, int fallback)
+        { return object.hasProperty(key) ? (int) object.getProperty(key, {}) : fallback; };
+        zone.lowNote = juce::jlimit(0, 127, intOr("lowNote", 0));
+        zone.highNote = juce::jlimit(zone.lowNote, 127, intOr("highNote", 127));
+        zone.rootNote = juce::jlimit(0, 127, intOr("rootNote", 60));
+        zone.loop = object.hasProperty("loop") ? (bool) object.getProperty("loop", {}) : true;
+        zone.sampleRate = reader->sampleRate;
+        zone.loopStart = juce::jlimit(0, n - 1, intOr("loopStart", 0));
+        const int requestedEnd = intOr("loopEnd", n);
+        zone.loopEnd = requestedEnd <= zone.loopStart ? zone.loopStart + 1 : std::min(requestedEnd, n);
+        zone.loopCrossfade =
+            zone.loop ? juce::jlimit(0, std::max(0, (zone.loopEnd - zone.loopStart) / 4), intOr("loopCrossfade", 0))
+                      : 0;
+
+        slot.zones.push_back(std::move(zone));
+        ++loadedZones;
+    }
+
+    void readSlotEntry(const juce::var& entry, Engine::PcmBank& bank)
+    {
+        int index = -1;
+        if (entry.hasProperty("slot") && (int) entry.getProperty("slot", {}) > 0)
+            index = (int) entry.getProperty("slot", {}) - 1;
+        else if (entry.hasProperty("index"))
+            index = (int) entry.getProperty("index", {});
+        if (index < 0 || index >= Engine::numPcmSlots)
+            return;
+
+        auto& slot = bank.slots[(size_t) index];
+        const auto zonesBefore = slot.zones.size();
+        if (const auto* zones = entry.getProperty("zones", {}).getArray())
+        {
+            for (const auto& zone : *zones)
+                if (isJsonObject(zone))
+                    readZone(zone, slot);
+        }
+        else
+        {
+            readZone(entry, slot);
+        }
+
+        std::stable_sort(slot.zones.begin(), slot.zones.end(),
+                         [](const auto& a, const auto& b)
+                         { return a.lowNote != b.lowNote ? a.lowNote < b.lowNote : a.rootNote < b.rootNote; });
+        if (slot.zones.size() > zonesBefore)
+            ++loadedSlots;
+    }
+};
+} // namespace
+
+juce::String Engine::loadPcmBank(const juce::File& file)
+{
+    const auto manifest = file.isDirectory() ? file.getChildFile("pcm_bank.json") : file;
+    if (!manifest.existsAsFile())
+        return pcmreport::manifestNotFound(manifest);
+
+    juce::var root;
+    const auto parsed = juce::JSON::parse(manifest.loadFileAsString(), root);
+    if (parsed.failed())
+        return pcmreport::invalidJson(parsed.getErrorMessage());
+    if (!isJsonObject(root))
+        return pcmreport::notAnObject();
+
+    const auto format = root.getProperty("format", {}).toString();
+    if (format.isNotEmpty() && format != "ZYRVST PCM Bank" && format != "Quelovst PCM Bank")
+        return pcmreport::unsupportedFormat(format);
+
+    auto bank = std::make_shared<PcmBank>();
+    bank->name = root.getProperty("name", {}).toString().trim();
+    if (bank->name.isEmpty())
+        bank->name = manifest.getParentDirectory().getFileName();
+
+    const auto* slots = root.getProperty("slots", {}).getArray();
+    if (slots == nullptr)
+        return pcmreport::noSlotsArray();
+
+    BankBuilder builder;
+    builder.formats.registerBasicFormats();
+    builder.folder = manifest.getParentDirectory();
+    builder.engineSampleRate = sampleRate;
+    for (const auto& entry : *slots)
+        if (isJsonObject(entry))
+            builder.readSlotEntry(entry, *bank);
+
+    if (builder.loadedZones == 0)
+        return pcmreport::noReadableZones();
+
+    const auto name = bank->name;
+    publishPcmBank(std::move(bank));
+    return pcmreport::loaded(name, builder.loadedSlots, builder.loadedZones, builder.warnings);
+}
+
+void Engine::publishPcmBank(std::shared_ptr<const PcmBank> bank)
+{
+    // The render thread notices the new bank at its next block and restarts the sample
+    // playback there. The replaced bank stays referenced here so that the render thread
+    // never frees it; banks it no longer holds are freed now, on this thread.
+    retiredBanks.push_back(pcmBank.exchange(std::move(bank)));
+    retiredBanks.erase(std::remove_if(retiredBanks.begin(), retiredBanks.end(),
+                                      [](const auto& retired) { return retired.use_count() <= 1; }),
+                       retiredBanks.end());
+}
+
+void Engine::clearPcmBank()
+{
+    publishPcmBank(nullptr);
+}
+
+juce::String Engine::getLoadedPcmBankName() const
+{
+    const auto bank = pcmBank.load();
+    return bank != nullptr ? bank->name : juce::String();
+}
+} // namespace zyr

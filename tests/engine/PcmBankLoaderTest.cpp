@@ -1,0 +1,212 @@
+#include "support/PcmFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace quelo::test;
+
+namespace
+{
+class PcmBankLoader : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        engine.prepare(48000.0, 64);
+        writeWav(dir / "a.wav", 500);
+        writeWav(dir / "b.wav", 800);
+    }
+
+    juce::String load(const juce::String& manifestText)
+    {
+        (dir / "pcm_bank.json").replaceWithText(manifestText);
+        return engine.loadPcmBank(dir.folder);
+    }
+
+    /** Loads a bank with a single zone built from the given zone JSON and returns that zone. */
+    const zyr::Engine::PcmZone* singleZone(const juce::String& zoneJson)
+    {
+        const auto report = load(R"({"slots":[{"index":0,"zones":[)" + zoneJson + "]}]}");
+        EXPECT_TRUE(report.startsWith("Loaded PCM bank:")) << report;
+        bank = engine.getPcmBank();
+        if (bank == nullptr || bank->slots[0].zones.empty())
+            return nullptr;
+        return &bank->slots[0].zones.front();
+    }
+
+    TempFolder dir;
+    zyr::Engine engine;
+    std::shared_ptr<const zyr::Engine::PcmBank> bank;
+};
+} // namespace
+
+TEST_F(PcmBankLoader, ZoneValuesAreLimitedAndDefaulted)
+{
+    struct Case
+    {
+        const char* json;
+        int root, low, high;
+        bool loop;
+        int loopStart, loopEnd, crossfade;
+    };
+    const Case cases[] = {
+        { R"({"file":"a.wav"})", 60, 0, 127, true, 0, 500, 0 },
+        { R"({"file":"a.wav","lowNote":-5,"highNote":200,"rootNote":200})", 127, 0, 127, true, 0, 500, 0 },
+        { R"({"file":"a.wav","lowNote":70,"highNote":20})", 60, 70, 70, true, 0, 500, 0 },
+        { R"({"file":"a.wav","loopStart":1000})", 60, 0, 127, true, 499, 500, 0 },
+        { R"({"file":"a.wav","loopStart":10,"loopEnd":10})", 60, 0, 127, true, 10, 11, 0 },
+        { R"({"file":"a.wav","loopStart":50,"loopEnd":450,"loopCrossfade":1000})", 60, 0, 127, true, 50, 450, 100 },
+        { R"({"file":"a.wav","loopEnd":9000,"loopCrossfade":-4})", 60, 0, 127, true, 0, 500, 0 },
+        { R"({"file":"a.wav","loop":false,"loopCrossfade":50})", 60, 0, 127, false, 0, 500, 0 },
+        { R"({"file":"a.wav","rootNote":"72","lowNote":12.7})", 72, 12, 127, true, 0, 500, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto* zone = singleZone(c.json);
+        ASSERT_NE(zone, nullptr) << c.json;
+        EXPECT_EQ(zone->rootNote, c.root) << c.json;
+        EXPECT_EQ(zone->lowNote, c.low) << c.json;
+        EXPECT_EQ(zone->highNote, c.high) << c.json;
+        EXPECT_EQ(zone->loop, c.loop) << c.json;
+        EXPECT_EQ(zone->loopStart, c.loopStart) << c.json;
+        EXPECT_EQ(zone->loopEnd, c.loopEnd) << c.json;
+        EXPECT_EQ(zone->loopCrossfade, c.crossfade) << c.json;
+        EXPECT_EQ(zone->sampleRate, 48000.0);
+        EXPECT_EQ(zone->samples.getNumSamples(), 500);
+    }
+}
+
+TEST_F(PcmBankLoader, SlotNumbersAndZoneListsDecideWhereZonesGo)
+{
+    const auto report = load(R"({"name":"  Numbers  ","slots":[
+        {"slot":1,"file":"a.wav"},
+        {"slot":0,"index":3,"file":"a.wav"},
+        {"index":75,"zones":[{"file":"a.wav"},{"file":"b.wav","lowNote":5},"not a zone"]},
+        {"slot":77,"file":"a.wav"},
+        {"index":76,"file":"a.wav"},
+        {"file":"a.wav"},
+        {"index":10},
+        {"index":11,"zones":[],"file":"a.wav"},
+        {"index":12,"zones":[{"rootNote":3}]},
+        "not an entry",
+        {"slot":1,"zones":[{"file":"b.wav","lowNote":0,"rootNote":50},{"file":"a.wav","lowNote":0,"rootNote":40}]}
+    ]})");
+    EXPECT_EQ(report, "Loaded PCM bank: Numbers\n4 slots, 6 sample zones.");
+
+    const auto loaded = engine.getPcmBank();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->slots[0].zones.size(), 3u);
+    EXPECT_EQ(loaded->slots[3].zones.size(), 1u);
+    EXPECT_EQ(loaded->slots[75].zones.size(), 2u);
+    for (const int empty : { 1, 10, 11, 12, 74 })
+        EXPECT_TRUE(loaded->slots[(size_t) empty].zones.empty()) << empty;
+
+    // Sorted by lowNote, then rootNote, across entries.
+    EXPECT_EQ(loaded->slots[0].zones[0].rootNote, 40);
+    EXPECT_EQ(loaded->slots[0].zones[1].rootNote, 50);
+    EXPECT_EQ(loaded->slots[0].zones[2].rootNote, 60);
+    EXPECT_EQ(loaded->slots[75].zones[0].lowNote, 0);
+    EXPECT_EQ(loaded->slots[75].zones[1].lowNote, 5);
+}
+
+TEST_F(PcmBankLoader, FailuresReportWhyAndKeepThePreviousBank)
+{
+    ASSERT_TRUE(load(R"({"name":"Keep","slots":[{"index":0,"file":"a.wav"}]})").startsWith("Loaded PCM bank: Keep"));
+
+    struct Case
+    {
+        juce::String manifest;
+        juce::String report;
+    };
+    const Case cases[] = {
+        { "{ \"slots\": [ }", "Invalid PCM bank JSON: " },
+        { "[1, 2, 3]", "Invalid PCM bank JSON: expected an object." },
+        { R"({"format":"Other Bank","slots":[]})", "Unsupported PCM bank format: Other Bank" },
+        { R"({"name":"x"})", "PCM bank does not contain a slots array." },
+        { R"({"slots":{"index":0}})", "PCM bank does not contain a slots array." },
+        { R"({"slots":[{"index":0,"file":"missing.wav"},{"index":1}]})",
+          "PCM bank contains no readable sample zones." },
+    };
+    for (const auto& c : cases)
+    {
+        const auto report = load(c.manifest);
+        if (c.report.endsWith(": "))
+            EXPECT_TRUE(report.startsWith(c.report) && report.length() > c.report.length()) << report;
+        else
+            EXPECT_EQ(report, c.report);
+        EXPECT_EQ(engine.getLoadedPcmBankName(), "Keep") << c.manifest;
+    }
+
+    const auto empty = dir / "empty";
+    empty.createDirectory();
+    EXPECT_EQ(engine.loadPcmBank(empty),
+              "PCM bank manifest not found: " + empty.getChildFile("pcm_bank.json").getFullPathName());
+    EXPECT_EQ(engine.loadPcmBank(dir / "nope.json"),
+              "PCM bank manifest not found: " + (dir / "nope.json").getFullPathName());
+    EXPECT_EQ(engine.getLoadedPcmBankName(), "Keep");
+}
+
+TEST_F(PcmBankLoader, AcceptedFormatsAndTheFallbackName)
+{
+    for (const char* format : { "", "ZYRVST PCM Bank", "Quelovst PCM Bank" })
+    {
+        const auto report =
+            load(juce::String(R"({"format":")") + format + R"(","name":"   ","slots":[{"index":0,"file":"a.wav"}]})");
+        EXPECT_EQ(report, "Loaded PCM bank: " + dir.folder.getFileName() + "\n1 slots, 1 sample zones.") << format;
+    }
+    EXPECT_TRUE(load(R"({"format":"quelovst pcm bank","slots":[]})").startsWith("Unsupported PCM bank format: "));
+}
+
+TEST_F(PcmBankLoader, ReportCountsEntriesZonesAndDistinctWarnings)
+{
+    writeWav(dir / "one-frame.wav", 1);
+    (dir / "text.wav").replaceWithText("not audio");
+    const auto report = load(R"({"name":"Report","slots":[
+        {"index":0,"zones":[{"file":"a.wav"},{"file":"b.wav"},{"file":"text.wav"}]},
+        {"index":1,"zones":[{"file":"a.wav"},{"file":"text.wav"},{"file":"one-frame.wav"}]},
+        {"index":0,"zones":[{"file":"b.wav"},{"file":"text.wav"}]}
+    ]})");
+    EXPECT_EQ(report, "Loaded PCM bank: Report\n3 slots, 4 sample zones.\n\nWarnings:\nCould not read text.wav\n"
+                      "Skipped invalid/very long sample one-frame.wav");
+}
+
+TEST_F(PcmBankLoader, SamplesLongerThan300SecondsAtTheEngineRateAreSkipped)
+{
+    engine.prepare(100.0, 64); // 300 s = 30000 frames here
+    writeWav(dir / "long.wav", 30001);
+    writeWav(dir / "limit.wav", 30000);
+    const auto report =
+        load(R"({"name":"Long","slots":[{"index":0,"zones":[{"file":"long.wav"},{"file":"limit.wav"}]}]})");
+    EXPECT_EQ(
+        report,
+        "Loaded PCM bank: Long\n1 slots, 1 sample zones.\n\nWarnings:\nSkipped invalid/very long sample long.wav");
+}
+
+TEST_F(PcmBankLoader, StereoFilesBecomeTheMeanOfTheirChannelsAtTheirOwnRate)
+{
+    writeWav(dir / "stereo.wav", 100, 2, 22050.0,
+             [](int channel, int i) { return channel == 0 ? 0.5f : (float) i / 200.0f; });
+    const auto* zone = singleZone(R"({"file":")" + (dir / "stereo.wav").getFullPathName() + R"("})");
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->samples.getNumChannels(), 1);
+    EXPECT_EQ(zone->sampleRate, 22050.0);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_FLOAT_EQ(zone->samples.getSample(0, i), (0.5f + (float) i / 200.0f) * 0.5f) << i;
+}
+
+TEST_F(PcmBankLoader, AiffLoadsToo)
+{
+    juce::AudioBuffer<float> buffer(1, 300);
+    for (int i = 0; i < 300; ++i)
+        buffer.setSample(0, i, 0.25f);
+    auto stream = std::make_unique<juce::FileOutputStream>(dir / "tone.aiff");
+    juce::AiffAudioFormat aiff;
+    std::unique_ptr<juce::AudioFormatWriter> writer(aiff.createWriterFor(stream.get(), 44100.0, 1, 16, {}, 0));
+    stream.release();
+    writer->writeFromAudioSampleBuffer(buffer, 0, 300);
+    writer.reset();
+
+    const auto* zone = singleZone(R"({"file":"tone.aiff"})");
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->samples.getNumSamples(), 300);
+    EXPECT_NEAR(zone->samples.getSample(0, 10), 0.25f, 1e-4f);
+}
