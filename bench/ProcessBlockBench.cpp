@@ -40,6 +40,90 @@ void processBlockPerModel(benchmark::State& state)
     processor.releaseResources();
 }
 
+/** The PCM models with the built-in proxies (0) or the example bank's looping zone (1). */
+void pcmModels(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    ZYRVSTAudioProcessor processor;
+    setRaw(processor, "oscType", (float) state.range(0));
+    setRaw(processor, "egTime", 127.0f);
+    const bool withBank = state.range(1) != 0;
+    if (withBank && !processor.loadPcmBank(juce::File(QUELOVST_EXAMPLE_BANK)).startsWith("Loaded PCM bank:"))
+    {
+        state.SkipWithError("the example bank is missing: build the example-bank target");
+        return;
+    }
+    processor.prepareToPlay(sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 0);
+    processor.processBlock(buffer, midi);
+    midi.clear();
+
+    for (auto _ : state)
+    {
+        processor.processBlock(buffer, midi);
+        benchmark::DoNotOptimize(buffer.getReadPointer(0));
+    }
+    state.SetLabel(withBank ? "example bank" : "built-in proxy");
+    state.counters["ns/sample"] = benchmark::Counter((double) state.iterations() * blockSize,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+/** One effect slot of each type over a stereo block, per sample. */
+void effectType(benchmark::State& state)
+{
+    const int type = (int) state.range(0);
+    quelo::FxSlotState slot;
+    quelo::prepareSlot(slot, sampleRate);
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::Random random(1);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample(c, i, random.nextFloat() - 0.5f);
+        state.ResumeTiming();
+        ZYRVSTAudioProcessor::processFxSlot(buffer, slot, type, 90.0f, 100.0f, 120.0);
+        benchmark::DoNotOptimize(buffer.getReadPointer(0));
+    }
+    static const char* names[] = { "REVERB",     "BPM SYNC DELAY", "SHORT DELAY", "MOD DELAY",   "GRAIN SHIFTER",
+                                   "CHO/FLG",    "PHASER",         "RING MOD",    "TALKING MOD", "PITCH SHIFTER",
+                                   "COMPRESSOR", "DISTORTION",     "DECIMATOR",   "EQ",          "LPF",
+                                   "HPF" };
+    state.SetLabel(names[type]);
+    state.counters["ns/sample"] = benchmark::Counter((double) state.iterations() * blockSize,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+/** The whole rack: three slots running, after a held note. */
+void fullRack(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    ZYRVSTAudioProcessor processor;
+    setRaw(processor, "fxSelect", 6);
+    setRaw(processor, "fx1Type", 5);
+    setRaw(processor, "fx2Type", 1);
+    setRaw(processor, "fx3Type", 0);
+    setRaw(processor, "egTime", 127.0f);
+    processor.prepareToPlay(sampleRate, blockSize);
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 57, 1.0f), 0);
+    processor.processBlock(buffer, midi);
+    midi.clear();
+    for (auto _ : state)
+    {
+        processor.processBlock(buffer, midi);
+        benchmark::DoNotOptimize(buffer.getReadPointer(0));
+    }
+    state.SetLabel("voice + CHO/FLG, BPM SYNC DELAY, REVERB");
+    state.counters["ns/sample"] = benchmark::Counter((double) state.iterations() * blockSize,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 /** The engine alone, without the processor's parameter snapshot. */
 void engineRender(benchmark::State& state)
 {
@@ -63,6 +147,9 @@ void engineRender(benchmark::State& state)
 } // namespace
 
 BENCHMARK(processBlockPerModel)->DenseRange(0, 15)->Unit(benchmark::kMicrosecond);
+BENCHMARK(pcmModels)->ArgsProduct({ { 13, 14 }, { 0, 1 } })->Unit(benchmark::kMicrosecond);
+BENCHMARK(effectType)->DenseRange(0, 15)->Unit(benchmark::kMicrosecond);
+BENCHMARK(fullRack)->Unit(benchmark::kMicrosecond);
 BENCHMARK(engineRender)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -38,7 +38,9 @@ set(QUELOVST_SOURCES
   source/engine/ZyrEngineOscillators.cpp
   source/engine/ZyrEngineCombModels.cpp
   source/engine/ZyrEnginePcmVoices.cpp
-  source/engine/ZyrEnginePcmLoader.cpp)
+  source/engine/ZyrEnginePcmLoader.cpp
+  source/effects/FxSlotState.cpp
+  source/effects/EffectRack.cpp)
 list(TRANSFORM QUELOVST_SOURCES PREPEND "${CMAKE_SOURCE_DIR}/")
 target_sources(Quelovst PRIVATE ${QUELOVST_SOURCES})
 

@@ -118,11 +118,12 @@ public:
 
     // PCM bank loading, message thread (ZyrEnginePcmLoader.cpp)
     juce::String loadPcmBank(const juce::File& file);
-    juce::String getLoadedPcmBankName() const;
+    juce::String getLoadedPcmBankName() const; // message thread
     void clearPcmBank();
     /** Hands a finished bank to the audio thread; the old one is freed here, never there. */
     void publishPcmBank(std::shared_ptr<const PcmBank> bank);
-    std::shared_ptr<const PcmBank> getPcmBank() const { return pcmBank.load(); }
+    /** The published bank; message thread. */
+    std::shared_ptr<const PcmBank> getPcmBank() const { return pcmBank; }
 
     /** One draw of the shared noise source: uniform in -1..1 from the next generator output. */
     float nextNoise();
@@ -219,11 +220,15 @@ private:
     int64_t rollGateSamples = 0;
     int64_t rollSamplesToNext = 0;
 
-    // The published bank (message thread writes) and the render thread's own reference.
-    std::atomic<std::shared_ptr<const PcmBank>> pcmBank;
-    std::shared_ptr<const PcmBank> renderBank;
-    // Banks replaced on the message thread, kept until the render thread lets go of them.
-    std::vector<std::shared_ptr<const PcmBank>> retiredBanks;
+    // The bank hand-over. The message thread owns every bank through shared pointers and
+    // publishes the current one's address; the render thread announces the address it reads
+    // in bankInUse, and a replaced bank is freed on the message thread only once it is not
+    // in use. Lock-free on both sides, and nothing is ever freed on the audio thread.
+    std::shared_ptr<const PcmBank> pcmBank;                   // message thread only
+    std::vector<std::shared_ptr<const PcmBank>> retiredBanks; // message thread only
+    std::atomic<const PcmBank*> publishedBank{ nullptr };
+    std::atomic<const PcmBank*> bankInUse{ nullptr };
+    const PcmBank* renderBank = nullptr; // render thread only, valid while announced in bankInUse
 
     // Loaded-sample playback state, restarted by every trigger
     double pcmPosition = 0.0;

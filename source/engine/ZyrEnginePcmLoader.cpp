@@ -154,14 +154,20 @@ juce::String Engine::loadPcmBank(const juce::File& file)
     return pcmreport::loaded(name, builder.loadedSlots, builder.loadedZones, builder.warnings);
 }
 
+static_assert(std::atomic<const Engine::PcmBank*>::is_always_lock_free);
+
 void Engine::publishPcmBank(std::shared_ptr<const PcmBank> bank)
 {
-    // The render thread notices the new bank at its next block and restarts the sample
-    // playback there. The replaced bank stays referenced here so that the render thread
-    // never frees it; banks it no longer holds are freed now, on this thread.
-    retiredBanks.push_back(pcmBank.exchange(std::move(bank)));
+    if (pcmBank != nullptr)
+        retiredBanks.push_back(std::move(pcmBank));
+    pcmBank = std::move(bank);
+    publishedBank.store(pcmBank.get());
+
+    // The render thread notices the new address at its next block and restarts the sample
+    // playback there. A replaced bank it no longer announces can be freed now, here.
+    const PcmBank* inUse = bankInUse.load();
     retiredBanks.erase(std::remove_if(retiredBanks.begin(), retiredBanks.end(),
-                                      [](const auto& retired) { return retired.use_count() <= 1; }),
+                                      [inUse](const auto& retired) { return retired.get() != inUse; }),
                        retiredBanks.end());
 }
 
@@ -172,7 +178,6 @@ void Engine::clearPcmBank()
 
 juce::String Engine::getLoadedPcmBankName() const
 {
-    const auto bank = pcmBank.load();
-    return bank != nullptr ? bank->name : juce::String();
+    return pcmBank != nullptr ? pcmBank->name : juce::String();
 }
 } // namespace zyr

@@ -208,12 +208,24 @@ void Engine::resetPcmPlayback()
 
 void Engine::takeRenderBank()
 {
-    auto published = pcmBank.load();
-    // A different bank (or none) restarts the sample playback before its first sample,
-    // so a cached zone never refers to another bank. The old reference is still held
-    // here, so a new bank can never reuse its address.
-    if (published != renderBank)
+    // The address is read while the previous bank is still announced, so a new bank can
+    // never share the old one's address. Announcing, then checking that the address is
+    // still the published one, guarantees the message thread sees the announcement before
+    // it could free that bank.
+    const PcmBank* bank = publishedBank.load();
+    bool changed = bank != renderBank;
+    for (;;)
+    {
+        bankInUse.store(bank);
+        const PcmBank* current = publishedBank.load();
+        if (current == bank)
+            break;
+        bank = current;
+        changed = true;
+    }
+    // A new bank (or none) restarts the sample playback before its first sample.
+    if (changed)
         resetPcmPlayback();
-    renderBank = std::move(published);
+    renderBank = bank;
 }
 } // namespace zyr

@@ -28,6 +28,16 @@ ZYRVSTAudioProcessor::ZYRVSTAudioProcessor()
     v.modSpeed = apvts.getRawParameterValue(id::modSpeed);
     v.modDest = apvts.getRawParameterValue(id::modDest);
     v.bpmSync = apvts.getRawParameterValue(id::bpmSync);
+
+    auto& fx = fxValues;
+    fx.select = apvts.getRawParameterValue(id::fxSelect);
+    fx.chain = apvts.getRawParameterValue(id::fxChain);
+    fx.type = { apvts.getRawParameterValue(id::fx1Type), apvts.getRawParameterValue(id::fx2Type),
+                apvts.getRawParameterValue(id::fx3Type) };
+    fx.edit1 = { apvts.getRawParameterValue(id::fx1Edit1), apvts.getRawParameterValue(id::fx2Edit1),
+                 apvts.getRawParameterValue(id::fx3Edit1) };
+    fx.edit2 = { apvts.getRawParameterValue(id::fx1Edit2), apvts.getRawParameterValue(id::fx2Edit2),
+                 apvts.getRawParameterValue(id::fx3Edit2) };
 }
 
 ZYRVSTAudioProcessor::~ZYRVSTAudioProcessor() = default;
@@ -127,11 +137,13 @@ void ZYRVSTAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
     engine.prepare(sampleRate, samplesPerBlock);
     engine.setParams(collectParams());
+    prepareFx(sampleRate);
 }
 
 void ZYRVSTAudioProcessor::releaseResources()
 {
     engine.reset();
+    resetFx();
 }
 
 void ZYRVSTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -143,7 +155,14 @@ void ZYRVSTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
     if (auto* head = getPlayHead())
         position = head->getPosition();
 
-    engine.render(buffer, midi, position.hasValue() ? &*position : nullptr);
+    const auto* current = position.hasValue() ? &*position : nullptr;
+    engine.render(buffer, midi, current);
+
+    double bpm = 120.0;
+    if (current != nullptr)
+        if (auto hostBpm = current->getBpm())
+            bpm = *hostBpm;
+    processFxRack(buffer, bpm);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

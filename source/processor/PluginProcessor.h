@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/FxSlotState.h"
 #include "engine/ZyrEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -7,6 +8,7 @@
 class ZYRVSTAudioProcessor : public juce::AudioProcessor
 {
 public:
+    using FxSlotState = quelo::FxSlotState;
     ZYRVSTAudioProcessor();
     ~ZYRVSTAudioProcessor() override;
 
@@ -32,6 +34,16 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     zyr::Params collectParams() const;
+
+    // Effect rack (source/effects/EffectRack.cpp)
+    void prepareFx(double sampleRate);
+    void resetFx();
+    /** Runs the selected slots in the order FX1, FX2, FX3 over the block, in place. */
+    void processFxRack(juce::AudioBuffer<float>& buffer, double bpm);
+    /** Runs one slot of a given type over the whole block. */
+    static void processFxSlot(juce::AudioBuffer<float>& buffer, FxSlotState& slot, int type, float edit1, float edit2,
+                              double bpm);
+    const FxSlotState& getFxSlot(int index) const { return fxSlots[(size_t) index]; }
 
     /** Loads a user PCM bank (a manifest or its folder); returns the loader's report. */
     juce::String loadPcmBank(const juce::File& file);
@@ -68,9 +80,18 @@ private:
         std::atomic<float>* bpmSync = nullptr;
     };
 
+    struct FxParameterValues
+    {
+        std::atomic<float>* select = nullptr;
+        std::atomic<float>* chain = nullptr;
+        std::array<std::atomic<float>*, 3> type{}, edit1{}, edit2{};
+    };
+
     zyr::Engine engine;
+    std::array<FxSlotState, 3> fxSlots;
     juce::String pcmBankPath;
     VoiceParameterValues voiceValues;
+    FxParameterValues fxValues;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZYRVSTAudioProcessor)
 };

@@ -240,6 +240,37 @@ TEST(RealtimeSafety, PcmModelsPlayLoadedBanksAndBankSwapsWithoutAllocatingOrFree
         }
 }
 
+TEST(RealtimeSafety, EveryEffectTypeInEverySlotRunsWithoutAllocating)
+{
+    ZYRVSTAudioProcessor processor;
+    setRaw(processor, "fxSelect", 6);
+    processor.prepareToPlay(44100.0, 128);
+
+    juce::AudioBuffer<float> buffer(2, 128);
+    juce::MidiBuffer midi;
+    midi.ensureSize(256);
+    allocations = deallocations = 0;
+    for (int block = 0; block < 16 * 3 + 6; ++block)
+    {
+        // Each block moves every slot to another type, and sometimes another routing.
+        setRaw(processor, "fx1Type", (float) (block % 16));
+        setRaw(processor, "fx2Type", (float) ((block + 5) % 16));
+        setRaw(processor, "fx3Type", (float) ((block * 7) % 16));
+        setRaw(processor, "fx1Edit1", (float) ((block * 13) % 128));
+        setRaw(processor, "fx2Edit2", (float) ((block * 29) % 128));
+        setRaw(processor, "fxChain", (float) (block % 5));
+        setRaw(processor, "fxSelect", (float) (1 + block % 6));
+        midi.clear();
+        if (block % 8 == 0)
+            midi.addEvent(juce::MidiMessage::noteOn(1, 50 + block % 30, 1.0f), 3);
+        counting = true;
+        processor.processBlock(buffer, midi);
+        counting = false;
+    }
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(deallocations.load(), 0);
+}
+
 TEST(RealtimeSafety, TheCounterSeesAllocations)
 {
     counting = true;

@@ -1,11 +1,12 @@
 #include "support/EngineHarness.h"
+#include "support/FxHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-// Every oscillator model, at the extremes of every control and sample rate, must keep the
-// voice finite and bounded: a single NaN would silence a host's whole mix bus.
+// Every sound source and every effect, at the extremes of their controls and of the sample
+// rate, must stay finite and bounded: a single NaN would silence a host's whole mix bus.
 TEST(FiniteOutput, EveryModelStaysFiniteOnWildSettings)
 {
     const zyr::Params wild[] = {
@@ -79,5 +80,26 @@ TEST(FiniteOutput, EveryModelStaysFiniteOnWildSettings)
                 for (size_t i = 0; i < out.size(); ++i)
                     ASSERT_TRUE(std::isfinite(out[i]) && std::abs(out[i]) < 100.0f)
                         << "model " << type << " rate " << rate << " sample " << i << " value " << out[i];
+            }
+}
+
+TEST(FiniteOutput, EveryEffectTypeStaysFiniteOnWildInput)
+{
+    std::vector<float> wild(30000);
+    juce::Random random(7);
+    for (size_t i = 0; i < wild.size(); ++i)
+        wild[i] = (i / 3000) % 2 == 0 ? (random.nextFloat() - 0.5f) * 40.0f : 0.0f;
+    wild[100] = 1.0e30f;
+
+    for (const double rate : { 8000.0, 48000.0, 192000.0 })
+        for (int type = 0; type < 16; ++type)
+            for (const auto& [edit1, edit2] : { std::pair{ 0.0f, 0.0f }, std::pair{ 127.0f, 127.0f },
+                                                std::pair{ 127.0f, 0.0f }, std::pair{ 0.0f, 127.0f } })
+            {
+                quelo::test::FxRig rig(rate);
+                const auto [left, right] = rig.run(type, edit1, edit2, wild, wild, 300.0, 97);
+                for (size_t i = 0; i < left.size(); ++i)
+                    ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i]))
+                        << "type " << type << " edits " << edit1 << "/" << edit2 << " rate " << rate << " sample " << i;
             }
 }

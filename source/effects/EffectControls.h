@@ -1,0 +1,96 @@
+#pragma once
+
+#include "effects/FxSlotState.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quelo::fx
+{
+constexpr double twoPi = 6.283185307179586;
+
+/** The values every effect type derives from a slot's edits once per block. */
+struct Controls
+{
+    Controls(float rawEdit1, float rawEdit2, double bpm, const FxSlotState& slot)
+        : p1(std::clamp(rawEdit1 / 127.0f, 0.0f, 1.0f))
+        , p2(std::clamp(rawEdit2 / 127.0f, 0.0f, 1.0f))
+        , b1(std::clamp((126.0f * (rawEdit1 / 127.0f) - 63.0f) / 63.0f, -1.0f, 1.0f))
+        , b2(std::clamp((126.0f * (rawEdit2 / 127.0f) - 63.0f) / 63.0f, -1.0f, 1.0f))
+        , edit1(rawEdit1)
+        , edit2(rawEdit2)
+        , tempo(bpm > 1.0 ? bpm : 120.0)
+        , sr(slot.sampleRate)
+        , srf((float) slot.sampleRate)
+        , length((int) slot.delayL.size())
+    {
+    }
+
+    float p1, p2; // edits normalised to 0..1
+    float b1, b2; // edits as -1..+1 around 63.5
+    float edit1, edit2;
+    double tempo; // the host's, or 120
+    double sr;
+    float srf;
+    int length; // delay-line length N
+};
+
+struct Stereo
+{
+    float left, right;
+};
+
+/** A delay-line tap d samples back from the write position, linearly interpolated. */
+inline float readTap(const std::vector<float>& line, int writePos, double d)
+{
+    const int n = (int) line.size();
+    d = d < 1.0 ? 1.0 : std::min(d, (double) (n - 3));
+    double x = writePos - d;
+    while (x < 0.0)
+        x += n;
+    const int i = (int) x % n;
+    const int j = (i + 1) % n;
+    const auto f = (float) (x - std::floor(x));
+    return line[(size_t) i] + (line[(size_t) j] - line[(size_t) i]) * f;
+}
+
+inline void writeDry(FxSlotState& slot, float inL, float inR)
+{
+    slot.delayL[(size_t) slot.writePos] = inL;
+    slot.delayR[(size_t) slot.writePos] = inR;
+}
+
+inline double wrapPhase(double phase)
+{
+    return phase - std::floor(phase);
+}
+
+/** Rounds halves to even, as the note-value and decimator tables expect. */
+inline int roundHalfEven(double x)
+{
+    return (int) std::nearbyint(x);
+}
+
+/** A note value from "TIME": 1/64 .. 1/1, in quarter notes. */
+inline float noteDivisionBeats(float x)
+{
+    static constexpr double quarterNoteBeats[] = { 0.0625,    1.0 / 12.0, 0.125, 1.0 / 6.0, 0.25, 1.0 / 3.0, 0.5,
+                                                   2.0 / 3.0, 0.75,       1.0,   1.5,       2.0,  3.0,       4.0 };
+    return (float) quarterNoteBeats[std::clamp(roundHalfEven(x * 13.0), 0, 13)];
+}
+
+/** The state-variable filter coefficient of a frequency in hertz. */
+inline float svfCoefficient(float hz, const Controls& c)
+{
+    const float limited = hz < 30.0f ? 30.0f : std::min(hz, 0.45f * c.srf);
+    return std::clamp(2.0f * std::sin(3.14159265f * limited / c.srf), 0.001f, 1.85f);
+}
+
+/** One step of the state-variable filter; low and band are updated in place. */
+inline void svfStep(float in, float f, float q, float& low, float& band)
+{
+    const float high = in - low - q * band;
+    band += f * high;
+    low += f * band;
+}
+} // namespace quelo::fx

@@ -1,0 +1,92 @@
+#include "effects/DelayEffects.h"
+#include "effects/DynamicsEffects.h"
+#include "effects/ModulationEffects.h"
+#include "processor/ParameterIds.h"
+#include "processor/PluginProcessor.h"
+
+namespace
+{
+using namespace quelo::fx;
+
+/** The frame every effect type shares: per sample, read, process, sanitise, write, advance. */
+template <typename Effect>
+void runSlot(juce::AudioBuffer<float>& buffer, quelo::FxSlotState& slot, const Effect& effect)
+{
+    float* left = buffer.getWritePointer(0);
+    float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer(1) : nullptr;
+    const int length = (int) slot.delayL.size();
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const float inL = left[i];
+        const float inR = right != nullptr ? right[i] : inL;
+        Stereo out = effect.process(slot, inL, inR);
+        left[i] = std::isfinite(out.left) ? out.left : 0.0f;
+        if (right != nullptr)
+            right[i] = std::isfinite(out.right) ? out.right : 0.0f;
+        if (++slot.writePos >= length)
+            slot.writePos = 0;
+    }
+}
+} // namespace
+
+void ZYRVSTAudioProcessor::prepareFx(double sampleRate)
+{
+    for (auto& slot : fxSlots)
+        quelo::prepareSlot(slot, sampleRate);
+}
+
+void ZYRVSTAudioProcessor::resetFx()
+{
+    for (auto& slot : fxSlots)
+        quelo::resetSlot(slot);
+}
+
+void ZYRVSTAudioProcessor::processFxRack(juce::AudioBuffer<float>& buffer, double bpm)
+{
+    const int select = std::min((int) fxValues.select->load(std::memory_order_relaxed), 6);
+    if (select <= 0)
+        return;
+
+    float types[3], edits1[3], edits2[3];
+    for (size_t k = 0; k < 3; ++k)
+        types[k] = fxValues.type[k]->load(std::memory_order_relaxed);
+    for (size_t k = 0; k < 3; ++k)
+        edits1[k] = fxValues.edit1[k]->load(std::memory_order_relaxed);
+    for (size_t k = 0; k < 3; ++k)
+        edits2[k] = fxValues.edit2[k]->load(std::memory_order_relaxed);
+    const int chain = (int) fxValues.chain->load(std::memory_order_relaxed);
+
+    const int mask = quelo::effectRoute(select, chain);
+    for (size_t k = 0; k < 3; ++k)
+        if ((mask & (1 << k)) != 0)
+            processFxSlot(buffer, fxSlots[k], juce::jlimit(0, 15, (int) types[k]), edits1[k], edits2[k], bpm);
+}
+
+void ZYRVSTAudioProcessor::processFxSlot(juce::AudioBuffer<float>& buffer, FxSlotState& slot, int type, float edit1,
+                                         float edit2, double bpm)
+{
+    if (slot.delayL.empty() || buffer.getNumSamples() == 0 || buffer.getNumChannels() == 0)
+        return;
+
+    const Controls c(edit1, edit2, bpm, slot);
+    switch (juce::jlimit(0, 15, type))
+    {
+    case 0: runSlot(buffer, slot, Reverb(c)); break;
+    case 1: runSlot(buffer, slot, PingPongDelay::tempoSynced(c)); break;
+    case 2: runSlot(buffer, slot, PingPongDelay::shortDelay(c)); break;
+    case 3: runSlot(buffer, slot, ModDelay(c)); break;
+    case 4: runSlot(buffer, slot, GrainShifter(c)); break;
+    case 5: runSlot(buffer, slot, ChorusFlanger(c)); break;
+    case 6: runSlot(buffer, slot, Phaser(c)); break;
+    case 7: runSlot(buffer, slot, RingModulator(c)); break;
+    case 8: runSlot(buffer, slot, TalkingModulator(c)); break;
+    case 9: runSlot(buffer, slot, PitchShifter(c)); break;
+    case 10: runSlot(buffer, slot, Compressor(c)); break;
+    case 11: runSlot(buffer, slot, Distortion(c)); break;
+    case 12: runSlot(buffer, slot, Decimator(c)); break;
+    case 13: runSlot(buffer, slot, Equaliser(c)); break;
+    case 14: runSlot(buffer, slot, StateVariableFilter(c, false)); break;
+    default: runSlot(buffer, slot, StateVariableFilter(c, true)); break;
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace quelo
+{
+/** The running state of one effect slot, shared by all sixteen effect types. */
+struct FxSlotState
+{
+    double sampleRate = 44100.0;
+    std::vector<float> delayL;
+    std::vector<float> delayR;
+    int32_t writePos = 0;
+    double phase = 0.0;
+    double phase2 = 0.5;
+    float envelope = 0.0f;
+    float heldL = 0.0f, heldR = 0.0f;
+    int32_t holdCounter = 0;
+    std::array<float, 4> apInL{}, apOutL{}, apInR{}, apOutR{};
+    float svfLowL = 0.0f, svfBandL = 0.0f, svfLowR = 0.0f, svfBandR = 0.0f;
+    float svf2LowL = 0.0f, svf2BandL = 0.0f, svf2LowR = 0.0f, svf2BandR = 0.0f;
+    float eqLowL = 0.0f, eqLowR = 0.0f;
+    int32_t grainCountdown = 0;
+    int32_t grainLength = 1;
+    int32_t grainStart = 0;
+};
+
+/** Eight seconds of audio, but never fewer than 4096 samples. */
+int delayLineLength(double sampleRate);
+
+/** Sizes and clears a slot for a sample rate; allocates, so never on the audio thread. */
+void prepareSlot(FxSlotState& slot, double sampleRate);
+
+/** Clears the running state and the delay lines without freeing them. */
+void resetSlot(FxSlotState& slot);
+
+/** Which slots run (bit 0 FX1, bit 1 FX2, bit 2 FX3) for "FX Select" 0..6 and "FX Chain" 0..4. */
+int effectRoute(int select, int chain);
+} // namespace quelo

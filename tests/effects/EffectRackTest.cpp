@@ -1,0 +1,176 @@
+#include "support/FxHarness.h"
+#include "support/ProcessorHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace quelo::test;
+
+namespace
+{
+/** Renders a few blocks of a held note through the processor and returns the left channel. */
+std::vector<float> renderThroughProcessor(ZYRVSTAudioProcessor& processor, int blocks, int blockSize = 256)
+{
+    processor.prepareToPlay(48000.0, blockSize);
+    std::vector<float> left;
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    for (int b = 0; b < blocks; ++b)
+    {
+        juce::MidiBuffer midi;
+        if (b == 0)
+            midi.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 0);
+        processor.processBlock(buffer, midi);
+        left.insert(left.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + blockSize);
+    }
+    return left;
+}
+} // namespace
+
+TEST(EffectRack, FxSelectNoneLeavesTheVoiceBitIdentical)
+{
+    ZYRVSTAudioProcessor plain, routed;
+    for (const char* id : { "fx1Type", "fx2Type", "fx3Type" })
+        setRaw(routed, id, 11);
+    setRaw(routed, "fxChain", 4);
+    EXPECT_EQ(renderThroughProcessor(plain, 8), renderThroughProcessor(routed, 8));
+}
+
+TEST(EffectRack, SlotsRunInOrderOverTheWholeBlock)
+{
+    // FX1 distorts, FX2 quantises what FX1 made: only that order leaves every sample on the coarse grid.
+    ZYRVSTAudioProcessor processor;
+    setRaw(processor, "fxSelect", 4); // FX1+FX2
+    setRaw(processor, "fx1Type", 11);
+    setRaw(processor, "fx1Edit1", 127);
+    setRaw(processor, "fx1Edit2", 127);
+    setRaw(processor, "fx2Type", 12); // decimator: quantises what FX1 produced
+    setRaw(processor, "fx2Edit2", 127);
+    const auto out = renderThroughProcessor(processor, 4);
+    for (float v : out)
+        ASSERT_NEAR(v * 7.0f, std::round(v * 7.0f), 1e-4f) << "the last slot's quantisation must be what is heard";
+}
+
+TEST(EffectRack, AnUnpreparedSlotPassesTheBufferThrough)
+{
+    quelo::FxSlotState unprepared;
+    juce::AudioBuffer<float> buffer(2, 64);
+    for (int i = 0; i < 64; ++i)
+    {
+        buffer.setSample(0, i, 0.01f * (float) i);
+        buffer.setSample(1, i, -0.02f * (float) i);
+    }
+    juce::AudioBuffer<float> copy(buffer);
+    ZYRVSTAudioProcessor::processFxSlot(buffer, unprepared, 0, 127, 127, 120.0);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(buffer.getSample(0, i), copy.getSample(0, i));
+    EXPECT_TRUE(unprepared.delayL.empty());
+}
+
+TEST(EffectRack, MonoBuffersFeedTheLeftInputToBothSides)
+{
+    FxRig rig;
+    juce::AudioBuffer<float> buffer(1, 200);
+    buffer.clear();
+    buffer.setSample(0, 0, 1.0f);
+    // Ping-pong delay of 1 ms: the right line's echo, fed from the left input, returns on the left.
+    ZYRVSTAudioProcessor::processFxSlot(buffer, rig.slot, 2, 0.0f, 127.0f, 120.0);
+    EXPECT_FLOAT_EQ(buffer.getSample(0, 48), 1.0f);
+    EXPECT_FLOAT_EQ(rig.slot.delayR[0], 1.0f) << "the effect saw the left input on its right side";
+}
+
+TEST(EffectRack, NonFiniteOutputsBecomeZeroPerChannel)
+{
+    FxRig rig;
+    juce::AudioBuffer<float> buffer(2, 4);
+    buffer.clear();
+    buffer.setSample(0, 1, std::numeric_limits<float>::quiet_NaN());
+    buffer.setSample(1, 1, 0.5f);
+    ZYRVSTAudioProcessor::processFxSlot(buffer, rig.slot, 11, 0.0f, 127.0f, 120.0);
+    EXPECT_EQ(buffer.getSample(0, 1), 0.0f);
+    EXPECT_FLOAT_EQ(buffer.getSample(1, 1), std::tanh(0.5f) * 1.5f);
+}
+
+TEST(EffectRack, TypesOutsideTheListAreLimited)
+{
+    const auto input = sine(2000, 300.0, 48000.0);
+    for (const auto& [wild, limited] : { std::pair{ 40, 15 }, std::pair{ -7, 0 } })
+    {
+        FxRig a, b;
+        EXPECT_EQ(a.run(wild, 90, 30, input, input), b.run(limited, 90, 30, input, input)) << wild;
+    }
+}
+
+TEST(EffectRack, ATempoOfOneOrLessCountsAs120)
+{
+    const auto in = impulse(30000);
+    for (const double bpm : { 0.0, 1.0, -5.0 })
+    {
+        FxRig rig;
+        const auto [left, right] = rig.run(1, 0.0f, 127.0f, in, std::vector<float>(in.size()), bpm);
+        EXPECT_FLOAT_EQ(right[1500], 1.0f) << "a 1/64 note at 120 BPM is 1500 samples; bpm " << bpm;
+    }
+}
+
+TEST(EffectRack, TheHostTempoReachesTheRack)
+{
+    struct Case
+    {
+        bool hasPosition;
+        double bpm;
+        int echoAt;
+    };
+    for (const Case c : { Case{ false, 0, 1500 }, { true, 0, 1500 }, { true, 60, 3000 } })
+    {
+        ZYRVSTAudioProcessor processor;
+        TestPlayHead head;
+        head.hasPosition = c.hasPosition;
+        head.bpm = c.bpm;
+        processor.setPlayHead(&head);
+        setRaw(processor, "fxSelect", 1);
+        setRaw(processor, "fx1Type", 1);
+        setRaw(processor, "fx1Edit1", 0);
+        setRaw(processor, "fx1Edit2", 127);
+        setRaw(processor, "ampEg", 1);
+        setRaw(processor, "egTime", 0);
+        processor.prepareToPlay(48000.0, 64);
+
+        // A one-sample click from the voice (note-on, then all notes off), echoed on the right.
+        juce::AudioBuffer<float> buffer(2, 64);
+        std::vector<float> right;
+        for (int b = 0; b < 80; ++b)
+        {
+            juce::MidiBuffer midi;
+            if (b == 0)
+            {
+                midi.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 0);
+                midi.addEvent(juce::MidiMessage::allNotesOff(1), 1);
+            }
+            processor.processBlock(buffer, midi);
+            right.insert(right.end(), buffer.getReadPointer(1), buffer.getReadPointer(1) + 64);
+        }
+        EXPECT_EQ(right[(size_t) c.echoAt - 1], 0.0f) << c.bpm;
+        EXPECT_NE(right[(size_t) c.echoAt], 0.0f) << c.bpm;
+        processor.setPlayHead(nullptr);
+    }
+}
+
+TEST(EffectRack, PrepareAndResetClearTheRunningState)
+{
+    ZYRVSTAudioProcessor processor;
+    setRaw(processor, "fxSelect", 6);
+    setRaw(processor, "fx1Type", 4);
+    setRaw(processor, "fx2Type", 10);
+    renderThroughProcessor(processor, 4);
+    EXPECT_NE(processor.getFxSlot(0).writePos, 0);
+    processor.releaseResources();
+    for (int k = 0; k < 3; ++k)
+    {
+        const auto& slot = processor.getFxSlot(k);
+        EXPECT_EQ(slot.writePos, 0);
+        EXPECT_EQ(slot.phase, 0.0);
+        EXPECT_EQ(slot.phase2, 0.5);
+        EXPECT_EQ(slot.envelope, 0.0f);
+        EXPECT_EQ(slot.grainCountdown, 0);
+        EXPECT_EQ(slot.delayL.size(), 384000u);
+        EXPECT_EQ(*std::max_element(slot.delayL.begin(), slot.delayL.end()), 0.0f);
+    }
+}
