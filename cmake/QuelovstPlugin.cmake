@@ -40,7 +40,11 @@ set(QUELOVST_SOURCES
   source/engine/ZyrEnginePcmVoices.cpp
   source/engine/ZyrEnginePcmLoader.cpp
   source/effects/FxSlotState.cpp
-  source/effects/EffectRack.cpp)
+  source/effects/EffectRack.cpp
+  source/presets/PatternDumpReceiver.cpp
+  source/presets/PresetFx.cpp
+  source/presets/PresetImport.cpp
+  source/presets/Randomiser.cpp)
 list(TRANSFORM QUELOVST_SOURCES PREPEND "${CMAKE_SOURCE_DIR}/")
 target_sources(Quelovst PRIVATE ${QUELOVST_SOURCES})
 

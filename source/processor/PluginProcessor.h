@@ -50,6 +50,13 @@ public:
     juce::String getLoadedPcmBankName() const;
 
     const juce::String& getPcmBankPath() const noexcept { return pcmBankPath; }
+
+    /** Imports a preset library row, a single preset, a legacy JSON file or synth part `index`
+        of a ".syx" pattern dump; returns a message that starts with "Loaded" on success. */
+    juce::String importQueloPresetJson(const juce::File& file, int index);
+
+    /** Gives every parameter a random legal value; returns the seed used. */
+    juce::int64 randomizeSound();
     const zyr::Engine& getEngine() const noexcept { return engine; }
 
     juce::AudioProcessorValueTreeState apvts;

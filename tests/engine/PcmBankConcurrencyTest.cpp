@@ -50,7 +50,7 @@ TEST(PcmBankConcurrency, LoadingAndClearingWhileRenderingIsSafe)
             }
         });
 
-    for (int round = 0; round < 60; ++round)
+    for (int round = 0; round < 400; ++round)
     {
         EXPECT_TRUE(
             engine.loadPcmBank(dir / (round % 2 == 0 ? "one.json" : "two.json")).startsWith("Loaded PCM bank:"));
@@ -59,7 +59,7 @@ TEST(PcmBankConcurrency, LoadingAndClearingWhileRenderingIsSafe)
             engine.clearPcmBank();
         std::this_thread::yield();
     }
-    while (blocks.load() < 200)
+    while (blocks.load() < 2000)
         std::this_thread::yield();
     running = false;
     audio.join();

@@ -1,4 +1,5 @@
 #include "support/EngineHarness.h"
+#include "support/PatternDumpBuilder.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -11,13 +12,14 @@ struct Run
     juce::String output;
 };
 
-Run runRenderer(const juce::StringArray& args)
+Run runRenderer(const juce::StringArray& args, bool withStderr = true)
 {
     juce::StringArray command{ QUELOVST_RENDER_PATH };
     command.addArray(args);
     juce::ChildProcess process;
     Run run;
-    if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (!process.start(command, withStderr ? juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr
+                                           : juce::ChildProcess::wantStdOut))
         return run;
     run.output = process.readAllProcessOutput();
     process.waitForProcessToFinish(60000);
@@ -168,4 +170,61 @@ TEST_F(RenderTool, ListsTheParametersAndExplainsItself)
     run = runRenderer({ "--help" });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.output.contains("--sample-rate"));
+}
+
+TEST_F(RenderTool, ImportsSynthPartThreeOfAPatternDump)
+{
+    quelo::test::PatternDumpBuilder builder;
+    const uint8_t part[20] = { 12, 60, 3, 40, 90, 5, 1, 70, 30, 80, 20, 100, 64, 50, 0x14, 0, 0x21, 33, 99, 0 };
+    std::copy(std::begin(part), std::end(part), builder.synthPart(2));
+    builder.setEffects(2, { { { 5, 10, 20 }, { 6, 30, 40 }, { 7, 50, 60 } } });
+    const auto data = builder.sysex();
+    file("dump.syx").replaceWithData(data.data(), data.size());
+
+    const auto run =
+        runRenderer({ "--preset", file("dump.syx").getFullPathName(), "--index", "2", "--dump-params" }, false);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto json = juce::JSON::parse(run.output);
+    struct Expect
+    {
+        const char* id;
+        int value;
+    };
+    for (const Expect e :
+         { Expect{ "wave", 12 }, { "tune", 60 },      { "oscType", 3 },   { "edit1", 40 },     { "edit2", 90 },
+           { "glide", 5 },       { "filterType", 1 }, { "cutoff", 70 },   { "resonance", 30 }, { "egInt", 80 },
+           { "drive", 20 },      { "egTime", 50 },    { "ampEg", 1 },     { "roll", 0 },       { "fxSelect", 1 },
+           { "modType", 2 },     { "bpmSync", 0 },    { "modDest", 1 },   { "modSpeed", 33 },  { "modDepth", 99 },
+           { "fx1Type", 5 },     { "fx2Edit1", 30 },  { "fx3Edit2", 60 }, { "fxChain", 3 },    { "rollType", 0 } })
+        EXPECT_EQ((int) json[e.id], e.value) << e.id;
+}
+
+TEST_F(RenderTool, PresetsBanksAndRandomSoundsAreReportedOnStderr)
+{
+    const juce::File examples(QUELOVST_EXAMPLES);
+    auto run = runRenderer({ "--preset", examples.getChildFile("presets/quelo-library.json").getFullPathName(),
+                             "--index", "1", "--randomize", "--set", "cutoff=5", "--dump-params" });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.output.contains("Loaded Quelo preset \"Glass Pad\" (Library v1)")) << run.output;
+    EXPECT_TRUE(run.output.contains("SEED ")) << run.output;
+    EXPECT_TRUE(run.output.contains("\"cutoff\": 5")) << "the --set comes after the random sound";
+
+    const auto out = file("x.wav");
+    file("bad.json").replaceWithText("{\"values\":{\"0\":300}}");
+    run = runRenderer(
+        { "--preset", file("bad.json").getFullPathName(), "--note", "60:0:1", "--out", out.getFullPathName() });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.contains("Preset byte +0 must be an integer from 0 to 255.")) << run.output;
+    EXPECT_FALSE(out.exists());
+
+    run = runRenderer({ "--pcm-bank", folder.getFullPathName(), "--note", "60:0:1", "--out", out.getFullPathName() });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.contains("PCM bank manifest not found: ")) << run.output;
+    EXPECT_FALSE(out.exists());
+
+    run = runRenderer({ "--pcm-bank", examples.getChildFile("pcm-bank").getFullPathName(), "--set", "oscType=13",
+                        "--note", "60:0:0.5", "--out", out.getFullPathName() });
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.output.contains("Loaded PCM bank: Quelovst Example Bank")) << run.output;
+    EXPECT_TRUE(out.existsAsFile());
 }

@@ -2,6 +2,7 @@
 
 #include "MidiInput.h"
 #include "engine/PcmBankReport.h"
+#include "presets/ImportMessages.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -145,6 +146,15 @@ std::optional<Failure> loadPcmBank(ZYRVSTAudioProcessor& processor, const juce::
     if (!zyr::pcmreport::isSuccess(report))
         return Failure{ report, 1 };
     std::fprintf(stderr, "%s\n", report.toRawUTF8());
+    return std::nullopt;
+}
+
+std::optional<Failure> importPreset(ZYRVSTAudioProcessor& processor, const juce::File& file, int index)
+{
+    const auto message = processor.importQueloPresetJson(file, index);
+    if (!message.startsWith(quelo::importtext::successPrefix))
+        return Failure{ message, 1 };
+    std::fprintf(stderr, "%s\n", message.toRawUTF8());
     return std::nullopt;
 }
 

@@ -25,6 +25,9 @@ std::optional<Failure> restoreStateFile(ZYRVSTAudioProcessor& processor, const j
 /** Loads a PCM bank and prints the loader's report on stderr; anything but a successful load fails. */
 std::optional<Failure> loadPcmBank(ZYRVSTAudioProcessor& processor, const juce::File& manifestOrFolder);
 
+/** Imports a preset and prints the importer's message on stderr; anything but "Loaded..." fails. */
+std::optional<Failure> importPreset(ZYRVSTAudioProcessor& processor, const juce::File& file, int index);
+
 /** Writes the processor's state to a file, through a temporary file. */
 std::optional<Failure> saveStateFile(ZYRVSTAudioProcessor& processor, const juce::File& file);
 

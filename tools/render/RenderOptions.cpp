@@ -48,6 +48,9 @@ juce::String usageText()
            "Sound:\n"
            "  --state FILE                    restore a state saved by the plug-in first\n"
            "  --pcm-bank PATH                 load a PCM bank (its pcm_bank.json or the folder holding it)\n"
+           "  --preset FILE                   import a preset (.json) or a pattern dump (.syx)\n"
+           "  --index N                       library row, or synth part 0..4 of a dump (default 0)\n"
+           "  --randomize                     give every parameter a random value; prints the seed\n"
            "  --set ID=VALUE                  set a parameter to a raw value in its range; repeatable\n"
            "  --save-state FILE               write the plug-in state after all options are applied\n"
            "Information:\n"
@@ -116,11 +119,21 @@ ParsedOptions parseRenderOptions(const juce::StringArray& args)
             o.listParams = true;
         else if (arg == "--dump-params")
             o.dumpParams = true;
+        else if (arg == "--randomize")
+            o.randomize = true;
+        else if (arg == "--index")
+        {
+            const auto index = value(v) ? parseWholeNumber(v) : std::nullopt;
+            if (!index)
+                return fail("bad --index '" + v + "': give a whole number (a library row, or 0..4 for Synth 1..5)");
+            o.presetIndex = *index;
+        }
         else if (auto* file = arg == "--midi"         ? &o.midiFile
                               : arg == "--out"        ? &o.outFile
                               : arg == "--state"      ? &o.stateFile
                               : arg == "--save-state" ? &o.saveStateFile
                               : arg == "--pcm-bank"   ? &o.pcmBank
+                              : arg == "--preset"     ? &o.presetFile
                                                       : nullptr)
         {
             if (!value(v) || v.isEmpty())

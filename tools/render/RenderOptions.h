@@ -38,6 +38,9 @@ struct RenderOptions
     std::vector<std::pair<juce::String, juce::String>> sets;
     juce::String stateFile;
     juce::String pcmBank;
+    juce::String presetFile;
+    int presetIndex = 0;
+    bool randomize = false;
     juce::String saveStateFile;
     bool dumpParams = false;
     bool listParams = false;

@@ -52,6 +52,13 @@ int main(int argc, char* argv[])
         if (auto failure =
                 loadPcmBank(processor, juce::File::getCurrentWorkingDirectory().getChildFile(options.pcmBank)))
             return report(*failure);
+    if (options.presetFile.isNotEmpty())
+        if (auto failure =
+                importPreset(processor, juce::File::getCurrentWorkingDirectory().getChildFile(options.presetFile),
+                             options.presetIndex))
+            return report(*failure);
+    if (options.randomize)
+        std::fprintf(stderr, "SEED %lld\n", (long long) processor.randomizeSound());
     if (auto failure = applyParameterSettings(processor, options.sets))
         return report(*failure);
 

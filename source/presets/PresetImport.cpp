@@ -1,0 +1,325 @@
+#include "presets/ImportMessages.h"
+#include "presets/PatternDumpReceiver.h"
+#include "presets/PresetFx.h"
+#include "processor/ParameterIds.h"
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+#include <map>
+
+namespace
+{
+namespace ids = quelo::ids;
+using KeyMap = std::map<juce::String, juce::var>;
+
+/** Writes parameters the way a user's gesture would, counting what it set. */
+struct ParameterWriter
+{
+    juce::AudioProcessorValueTreeState& tree;
+    int count = 0;
+
+    void set(const char* id, double raw)
+    {
+        auto* parameter = tree.getParameter(id);
+        if (parameter == nullptr)
+            return;
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, parameter->convertTo0to1((float) raw)));
+        parameter->endChangeGesture();
+        ++count;
+    }
+
+    void setSwitch(const char* id, bool on) { set(id, on ? 1.0 : 0.0); }
+};
+
+juce::String normaliseKey(const juce::String& key)
+{
+    return key.toLowerCase().removeCharacters(" _-./");
+}
+
+/** "0".."19" exactly as written by a decimal counter: no sign, no leading zeros, no spaces. */
+int byteIndexOf(const juce::String& name)
+{
+    if (name.isEmpty() || name.length() > 2 || !name.containsOnly("0123456789") ||
+        (name.length() == 2 && name[0] == '0'))
+        return -1;
+    const int k = name.getIntValue();
+    return k <= 19 ? k : -1;
+}
+
+bool isByteValue(const juce::var& value)
+{
+    if (!(value.isInt() || value.isInt64() || value.isDouble()))
+        return false;
+    const double number = (double) value;
+    return std::isfinite(number) && number >= 0.0 && number <= 255.0 && number == std::floor(number);
+}
+
+/** Checks "values" before anything is imported; returns an error message or nothing. */
+std::optional<juce::String> checkValues(juce::DynamicObject& values)
+{
+    int accepted = 0;
+    for (const auto& property : values.getProperties())
+    {
+        const auto name = property.name.toString();
+        const int k = byteIndexOf(name);
+        if (k < 0 || k == 15)
+            continue;
+        if (!isByteValue(property.value))
+            return quelo::importtext::byteInvalid(name);
+        ++accepted;
+    }
+    if (accepted == 0)
+        return juce::String(quelo::importtext::noSynthParameters);
+    return std::nullopt;
+}
+
+struct ByteImport
+{
+    int count = 0;
+    bool levelOrPan = false;
+};
+
+ByteImport importBytes(juce::DynamicObject& values, ParameterWriter& write)
+{
+    ByteImport result;
+    for (int k = 0; k <= 18; ++k)
+    {
+        const juce::Identifier name{ juce::String(k) };
+        if (!values.hasProperty(name))
+            continue;
+        const int b = juce::jlimit(0, 255, (int) std::round((double) values.getProperty(name)));
+        switch (k)
+        {
+        case 0: write.set(ids::wave, b); break;
+        case 1: write.set(ids::tune, b); break;
+        case 2: write.set(ids::oscType, b & 0x0f); break;
+        case 3: write.set(ids::edit1, b); break;
+        case 4: write.set(ids::edit2, b); break;
+        case 5: write.set(ids::glide, b); break;
+        case 6: write.set(ids::filterType, b & 0x03); break;
+        case 7: write.set(ids::cutoff, b); break;
+        case 8: write.set(ids::resonance, b); break;
+        case 9: write.set(ids::egInt, b); break;
+        case 10: write.set(ids::drive, b); break;
+        case 11:
+        case 12: result.levelOrPan = true; break; // level and pan belong to the host's mixer
+        case 13: write.set(ids::egTime, b); break;
+        case 14:
+            write.setSwitch(ids::ampEg, (b & 0x10) != 0);
+            write.setSwitch(ids::roll, (b & 0x08) != 0);
+            write.set(ids::fxSelect, (b & 0x04) == 0 ? 0 : 1 + std::min(b & 0x03, 2));
+            break;
+        case 16:
+            write.set(ids::modType, (b >> 4) & 0x07);
+            write.setSwitch(ids::bpmSync, (b & 0x80) != 0);
+            write.set(ids::modDest, b & 0x07);
+            break;
+        case 17: write.set(ids::modSpeed, b); break;
+        case 18: write.set(ids::modDepth, b); break;
+        default: break;
+        }
+    }
+    return result;
+}
+
+/** Every non-object value under the path of normalised keys that leads to it. */
+void collectPaths(const juce::var& value, const juce::String& path, KeyMap& paths)
+{
+    if (auto* object = value.getDynamicObject())
+    {
+        for (const auto& property : object->getProperties())
+            collectPaths(property.value, path + normaliseKey(property.name.toString()), paths);
+        return;
+    }
+    paths[path] = value;
+}
+
+/** Every property by its normalised key, depth first; a later key replaces an earlier one. */
+void collectKeys(juce::DynamicObject& object, KeyMap& keys)
+{
+    for (const auto& property : object.getProperties())
+    {
+        keys[normaliseKey(property.name.toString())] = property.value;
+        if (auto* child = property.value.getDynamicObject())
+            collectKeys(*child, keys);
+    }
+}
+
+int importEffects(const quelo::PresetFx& fx, const juce::var& row, const juce::var& preset, ParameterWriter& write)
+{
+    const int before = write.count;
+    static const char* const slotIds[3][3] = { { ids::fx1Type, ids::fx1Edit1, ids::fx1Edit2 },
+                                               { ids::fx2Type, ids::fx2Edit1, ids::fx2Edit2 },
+                                               { ids::fx3Type, ids::fx3Edit1, ids::fx3Edit2 } };
+    if (fx.valid)
+    {
+        for (size_t s = 0; s < 3; ++s)
+        {
+            write.set(slotIds[s][0], fx.slots[s].type);
+            write.set(slotIds[s][1], fx.slots[s].edit1);
+            write.set(slotIds[s][2], fx.slots[s].edit2);
+        }
+        write.set(ids::fxChain, fx.chain + 1); // the file's chains start at "Unchained"
+        return write.count - before;
+    }
+
+    KeyMap paths;
+    if (!row.isVoid())
+        collectPaths(row, {}, paths);
+    collectPaths(preset, {}, paths);
+
+    struct Alias
+    {
+        const char* id;
+        juce::StringArray keys;
+    };
+    const Alias aliases[] = {
+        { ids::fx1Type, { "fx1type" } },
+        { ids::fx1Edit1, { "fx1edit1", "fx1edit01" } },
+        { ids::fx1Edit2, { "fx1edit2", "fx1edit02" } },
+        { ids::fx2Type, { "fx2type" } },
+        { ids::fx2Edit1, { "fx2edit1", "fx2edit01" } },
+        { ids::fx2Edit2, { "fx2edit2", "fx2edit02" } },
+        { ids::fx3Type, { "fx3type" } },
+        { ids::fx3Edit1, { "fx3edit1", "fx3edit01" } },
+        { ids::fx3Edit2, { "fx3edit2", "fx3edit02" } },
+        { ids::fxSelect, { "fxselect", "effectselect" } },
+    };
+    for (const auto& alias : aliases)
+        for (const auto& [path, value] : paths)
+        {
+            const bool matches = std::any_of(alias.keys.begin(), alias.keys.end(),
+                                             [&path](const juce::String& key) { return path.endsWithIgnoreCase(key); });
+            if (matches)
+            {
+                write.set(alias.id, (double) value);
+                break;
+            }
+        }
+    return write.count - before;
+}
+
+juce::String importLegacy(juce::DynamicObject& preset, const quelo::PresetFx& fx, const juce::var& row,
+                          const juce::var& presetVar, const juce::String& name, ParameterWriter& write)
+{
+    KeyMap keys;
+    collectKeys(preset, keys);
+    auto find = [&keys](std::initializer_list<const char*> aliases) -> const juce::var*
+    {
+        for (const char* alias : aliases)
+            if (auto it = keys.find(normaliseKey(alias)); it != keys.end())
+                return &it->second;
+        return nullptr;
+    };
+
+    struct Synth
+    {
+        const char* id;
+        std::initializer_list<const char*> aliases;
+    };
+    const Synth synthAliases[] = {
+        { ids::oscType, { "oscType", "oscillatorModel" } },
+        { ids::wave, { "wave", "oscillatorWave" } },
+        { ids::edit1, { "edit1", "oscEdit1" } },
+        { ids::edit2, { "edit2", "oscEdit2" } },
+        { ids::tune, { "tune" } },
+        { ids::glide, { "glide" } },
+        { ids::filterType, { "filterType" } },
+        { ids::cutoff, { "cutoff" } },
+        { ids::resonance, { "resonance" } },
+        { ids::egInt, { "egInt", "filterEnvelope" } },
+        { ids::drive, { "drive" } },
+        { ids::egTime, { "egTime", "envelopeTime" } },
+        { ids::modType, { "modType", "modulationType" } },
+        { ids::modSpeed, { "modSpeed", "modulationRate" } },
+        { ids::modDepth, { "modDepth", "modulationDepth" } },
+        { ids::modDest, { "modDest", "modulationDestination" } },
+    };
+    for (const auto& synth : synthAliases)
+        if (const auto* value = find(synth.aliases))
+            write.set(synth.id, (double) *value);
+
+    importEffects(fx, row, presetVar, write);
+
+    const Synth switches[] = { { ids::ampEg, { "ampEg", "envelopeMode" } },
+                               { ids::roll, { "roll" } },
+                               { ids::bpmSync, { "bpmSync", "modBpmSync" } } };
+    for (const auto& toggle : switches)
+        if (const auto* value = find(toggle.aliases))
+            write.setSwitch(toggle.id, value->isBool() ? (bool) *value : (double) *value != 0.0);
+
+    if (write.count == 0)
+        return quelo::importtext::legacyNothingFound;
+    return quelo::importtext::legacyLoaded(name, write.count);
+}
+
+juce::String versionText(const juce::var& object)
+{
+    return object.hasProperty("version") ? object.getProperty("version", {}).toString() : juce::String("?");
+}
+} // namespace
+
+juce::String ZYRVSTAudioProcessor::importQueloPresetJson(const juce::File& file, int index)
+{
+    namespace text = quelo::importtext;
+    if (!file.existsAsFile())
+        return text::fileNotFound;
+
+    juce::var root;
+    const auto read = file.hasFileExtension("syx") ? quelo::readPatternPreset(file, index, root)
+                                                   : juce::JSON::parse(file.loadFileAsString(), root);
+    if (read.failed())
+        return text::importFailed(read.getErrorMessage());
+    if (root.getDynamicObject() == nullptr)
+        return text::notAnObject;
+
+    juce::String name = file.getFileNameWithoutExtension();
+    juce::String info;
+    juce::var preset = root;
+    juce::var row;
+
+    const auto format = root.getProperty("format", {}).toString();
+    if (format == "Quelo synth preset library")
+    {
+        const auto* presets = root.getProperty("presets", {}).getArray();
+        if (presets == nullptr || presets->isEmpty())
+            return text::libraryEmpty;
+        const int chosen = juce::jlimit(0, presets->size() - 1, index);
+        row = presets->getReference(chosen);
+        if (row.getDynamicObject() == nullptr)
+            return text::libraryEntryInvalid;
+        name = row.getProperty("name", {}).toString();
+        if (name.isEmpty())
+            name = "Preset " + juce::String(chosen + 1);
+        preset = row.getProperty("preset", {});
+        if (preset.getDynamicObject() == nullptr)
+            return text::libraryRowEmpty;
+        info = "Library v" + versionText(root);
+    }
+    else if (format == "Quelo synth preset")
+    {
+        info = "Preset v" + versionText(root);
+    }
+
+    auto* presetObject = preset.getDynamicObject();
+    if (presetObject == nullptr)
+        return text::presetInvalid;
+
+    quelo::PresetFx fx;
+    if (const auto checked = quelo::readPresetFx(*presetObject, fx); checked.failed())
+        return checked.getErrorMessage();
+
+    // Everything that can fail is checked above: from here on parameters change.
+    ParameterWriter write{ apvts };
+    auto* values = presetObject->getProperty("values").getDynamicObject();
+    if (values == nullptr)
+        return importLegacy(*presetObject, fx, row, preset, name, write);
+
+    if (const auto problem = checkValues(*values))
+        return *problem;
+
+    const auto bytes = importBytes(*values, write);
+    const int fxCount = importEffects(fx, row, preset, write);
+    return text::presetLoaded(name, info, write.count, bytes.levelOrPan, fxCount, fx.valid);
+}
