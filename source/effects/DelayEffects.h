@@ -186,8 +186,8 @@ struct PitchShifter
         }
 
         const double delayA = headDelay(s.phase), delayB = headDelay(s.phase2);
-        const auto weightA = (float) (1.0 - std::abs(2.0 * s.phase - 1.0));
-        const auto weightB = (float) (1.0 - std::abs(2.0 * s.phase2 - 1.0));
+        const float weightA = 1.0f - std::abs(2.0f * (float) s.phase - 1.0f);
+        const float weightB = 1.0f - std::abs(2.0f * (float) s.phase2 - 1.0f);
         const float norm = std::max(weightA + weightB, 0.001f);
         const float shiftedL =
             (weightA * readTap(s.delayL, s.writePos, delayA) + weightB * readTap(s.delayL, s.writePos, delayB)) / norm;

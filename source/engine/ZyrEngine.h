@@ -184,6 +184,7 @@ private:
 
     static void initialiseStaticTables();
     void takeRenderBank();
+    void releaseRetiredPcmBanks() const;
     void resetPcmPlayback();
     int choosePcmZone(const PcmSlot& slot, int note) const;
 
@@ -224,8 +225,8 @@ private:
     // publishes the current one's address; the render thread announces the address it reads
     // in bankInUse, and a replaced bank is freed on the message thread only once it is not
     // in use. Lock-free on both sides, and nothing is ever freed on the audio thread.
-    std::shared_ptr<const PcmBank> pcmBank;                   // message thread only
-    std::vector<std::shared_ptr<const PcmBank>> retiredBanks; // message thread only
+    std::shared_ptr<const PcmBank> pcmBank;                           // message thread only
+    mutable std::vector<std::shared_ptr<const PcmBank>> retiredBanks; // message thread only
     std::atomic<const PcmBank*> publishedBank{ nullptr };
     std::atomic<const PcmBank*> bankInUse{ nullptr };
     const PcmBank* renderBank = nullptr; // render thread only, valid while announced in bankInUse

@@ -226,7 +226,7 @@ float Engine::modelVpm(float hz, int w, float e2, float amount)
 {
     const float p0 = phaseValue(oscPhase[0]);
     const float modulator = std::sin(twoPi * phaseValue(oscPhase[1]));
-    const float q = fractional((double) p0 + (double) (0.65f * amount * modulator));
+    const float q = fractional((double) p0 + 0.65 * (double) amount * (double) modulator);
     advance(oscPhase[0], 1.0f, hz);
     advance(oscPhase[1], harmonic(e2), hz);
     return basicShape(w % 4, q);

@@ -164,7 +164,13 @@ void Engine::publishPcmBank(std::shared_ptr<const PcmBank> bank)
     publishedBank.store(pcmBank.get());
 
     // The render thread notices the new address at its next block and restarts the sample
-    // playback there. A replaced bank it no longer announces can be freed now, here.
+    // playback there.
+    releaseRetiredPcmBanks();
+}
+
+void Engine::releaseRetiredPcmBanks() const
+{
+    // A replaced bank that the render thread no longer announces is freed here, never there.
     const PcmBank* inUse = bankInUse.load();
     retiredBanks.erase(std::remove_if(retiredBanks.begin(), retiredBanks.end(),
                                       [inUse](const auto& retired) { return retired.get() != inUse; }),
@@ -178,6 +184,7 @@ void Engine::clearPcmBank()
 
 juce::String Engine::getLoadedPcmBankName() const
 {
+    releaseRetiredPcmBanks(); // the editor asks often, so old banks go soon after the switch
     return pcmBank != nullptr ? pcmBank->name : juce::String();
 }
 } // namespace zyr

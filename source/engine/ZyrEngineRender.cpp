@@ -45,6 +45,8 @@ Engine::Modulation Engine::routeModulation(float lfo) const
 void Engine::writeOutput(juce::AudioBuffer<float>& buffer, int sampleIndex, float out, float pan)
 {
     const int channels = buffer.getNumChannels();
+    if (channels == 0)
+        return;
     if (channels == 1)
     {
         buffer.setSample(0, sampleIndex, out);
@@ -65,7 +67,7 @@ void Engine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
 
     const double bpm = tempoOf(position);
     const int numSamples = buffer.getNumSamples();
-    if (numSamples <= 0 || buffer.getNumChannels() <= 0)
+    if (numSamples <= 0)
         return;
 
     auto event = midi.cbegin();

@@ -33,7 +33,7 @@ void ZYRVSTAudioProcessor::setStateInformation(const void* data, int sizeInBytes
     apvts.replaceState(state);
 
     // A bank that has gone missing keeps its path, so the next save still names it.
-    if (pcmBankPath.isNotEmpty() && juce::File(pcmBankPath).existsAsFile())
+    if (pcmBankPath.isNotEmpty() && juce::File(pcmBankPath).exists())
         engine.loadPcmBank(juce::File(pcmBankPath));
 }
 

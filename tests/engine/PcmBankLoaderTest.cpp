@@ -210,3 +210,16 @@ TEST_F(PcmBankLoader, AiffLoadsToo)
     EXPECT_EQ(zone->samples.getNumSamples(), 300);
     EXPECT_NEAR(zone->samples.getSample(0, 10), 0.25f, 1e-4f);
 }
+
+TEST_F(PcmBankLoader, AReplacedBankIsFreedOnceTheRenderThreadHasMovedOn)
+{
+    ASSERT_TRUE(load(R"({"slots":[{"index":0,"file":"a.wav"}]})").startsWith("Loaded PCM bank:"));
+    std::weak_ptr<const zyr::Engine::PcmBank> first = engine.getPcmBank();
+    takePublishedBank(engine); // the render thread now reads the first bank
+
+    ASSERT_TRUE(load(R"({"slots":[{"index":0,"file":"b.wav"}]})").startsWith("Loaded PCM bank:"));
+    EXPECT_FALSE(first.expired()) << "still in use by the render thread";
+    takePublishedBank(engine);
+    engine.getLoadedPcmBankName();
+    EXPECT_TRUE(first.expired()) << "freed here, on the message thread";
+}
