@@ -237,6 +237,21 @@ private:
     int pcmCachedNote = -1;
     int pcmCachedZone = -1;
 
+    // Values that depend only on the parameters (and the tempo), worked out when those change;
+    // the results are the same as computing them every sample.
+    struct ParameterConstants
+    {
+        float driveGain = 1.0f;        // k of the soft clip
+        float driveNorm = 0.76159416f; // tanh(k)
+        float resonanceQ = 0.5f;
+        double lfoBpm = -1.0; // the tempo, speed and sync the LFO rate was computed for
+        float lfoSpeed = -1.0f;
+        bool lfoSynced = false;
+        float lfoHz = 0.0f;
+    };
+    ParameterConstants constants;
+    void updateParameterConstants();
+
     // The filter's coefficients are recomputed only when they change; the result is identical.
     float filterCutoffSet = -1.0f;
     float filterResonanceSet = -1.0f;

@@ -18,6 +18,13 @@ float Engine::softClip(float x, float drive)
     return std::tanh(k * x) / std::tanh(k);
 }
 
+void Engine::updateParameterConstants()
+{
+    constants.driveGain = 1.0f + 12.0f * clamp01(params.drive / 127.0f);
+    constants.driveNorm = std::tanh(constants.driveGain);
+    constants.resonanceQ = mappedResonance(params.resonance);
+}
+
 float Engine::mappedEgIntensity() const
 {
     return juce::jlimit(-63.0f, 63.0f, params.egInt - 64.0f);
@@ -38,7 +45,7 @@ float Engine::processFilter(float input, float cutoffOffset)
     const float sr = (float) sampleRate;
     const float cutoffHz =
         juce::jlimit(20.0f, juce::jmax(20.0f, 0.45f * sr), mappedCutoffHz(params.cutoff + cutoffOffset));
-    const float q = mappedResonance(params.resonance);
+    const float q = constants.resonanceQ;
     const int type = juce::jlimit(0, 3, params.filterType);
 
     // The filter recomputes its coefficients in each setter; skipping unchanged

@@ -8,6 +8,7 @@ Engine::Engine()
 {
     heldNotes.reserve(heldNoteCapacity);
     initialiseStaticTables();
+    updateParameterConstants();
 }
 
 Engine::~Engine() = default;
@@ -54,6 +55,7 @@ void Engine::setParams(const Params& newParams)
     const bool oldRoll = params.roll;
     const int oldDivisions = params.rollDivisions;
     params = newParams;
+    updateParameterConstants();
 
     const bool divisionsChanged = params.rollDivisions != oldDivisions;
     if (oldRoll && !params.roll)

@@ -73,7 +73,15 @@ float Engine::mappedLfoHz(float speed, double bpm) const
 
 float Engine::nextLfo(double bpm)
 {
-    const double rate = mappedLfoHz(params.modSpeed, bpm);
+    auto& c = constants;
+    if (bpm != c.lfoBpm || params.modSpeed != c.lfoSpeed || params.bpmSync != c.lfoSynced)
+    {
+        c.lfoBpm = bpm;
+        c.lfoSpeed = params.modSpeed;
+        c.lfoSynced = params.bpmSync;
+        c.lfoHz = mappedLfoHz(params.modSpeed, bpm);
+    }
+    const double rate = c.lfoHz;
     const auto p = (float) (lfoPhase - std::floor(lfoPhase));
 
     float value = 0.0f;

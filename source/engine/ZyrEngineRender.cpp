@@ -98,7 +98,8 @@ void Engine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
             hz *= std::exp2(mod.pitchSemitones / 12.0f);
 
         const float osc = nextOscillatorSample(hz, mod.edit1, mod.edit2);
-        const float driven = softClip(osc, params.drive);
+        const float driven = std::tanh(constants.driveGain * osc) / constants.driveNorm; // softClip, k kept per block
+
         const float env = nextEgSample();
 
         float y = processFilter(driven, mappedEgIntensity() * env + mod.cutoffOffset);
