@@ -193,22 +193,36 @@ TEST_F(PcmBankLoader, StereoFilesBecomeTheMeanOfTheirChannelsAtTheirOwnRate)
         EXPECT_FLOAT_EQ(zone->samples.getSample(0, i), (0.5f + (float) i / 200.0f) * 0.5f) << i;
 }
 
-TEST_F(PcmBankLoader, AiffLoadsToo)
+TEST_F(PcmBankLoader, AiffFlacAndOggVorbisLoadToo)
 {
-    juce::AudioBuffer<float> buffer(1, 300);
-    for (int i = 0; i < 300; ++i)
-        buffer.setSample(0, i, 0.25f);
-    auto stream = std::make_unique<juce::FileOutputStream>(dir / "tone.aiff");
     juce::AiffAudioFormat aiff;
-    std::unique_ptr<juce::AudioFormatWriter> writer(aiff.createWriterFor(stream.get(), 44100.0, 1, 16, {}, 0));
-    stream.release();
-    writer->writeFromAudioSampleBuffer(buffer, 0, 300);
-    writer.reset();
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+    struct Case
+    {
+        juce::AudioFormat* format;
+        const char* file;
+        int bits;
+    };
+    for (const Case c : { Case{ &aiff, "tone.aiff", 16 }, { &flac, "tone.flac", 16 }, { &ogg, "tone.ogg", 16 } })
+    {
+        juce::AudioBuffer<float> buffer(1, 4000);
+        for (int i = 0; i < 4000; ++i)
+            buffer.setSample(0, i, 0.25f * std::sin(0.05f * (float) i));
+        auto stream = std::make_unique<juce::FileOutputStream>(dir / c.file);
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            c.format->createWriterFor(stream.get(), 44100.0, 1, c.bits, {}, 5));
+        ASSERT_NE(writer, nullptr) << c.file;
+        stream.release();
+        writer->writeFromAudioSampleBuffer(buffer, 0, 4000);
+        writer.reset();
 
-    const auto* zone = singleZone(R"({"file":"tone.aiff"})");
-    ASSERT_NE(zone, nullptr);
-    EXPECT_EQ(zone->samples.getNumSamples(), 300);
-    EXPECT_NEAR(zone->samples.getSample(0, 10), 0.25f, 1e-4f);
+        const auto* zone = singleZone(juce::String(R"({"file":")") + c.file + R"("})");
+        ASSERT_NE(zone, nullptr) << c.file;
+        EXPECT_NEAR(zone->samples.getNumSamples(), 4000, 1100) << c.file; // Ogg pads to its own blocks
+        EXPECT_EQ(zone->sampleRate, 44100.0) << c.file;
+        EXPECT_NEAR(zone->samples.getSample(0, 1000), buffer.getSample(0, 1000), 0.02f) << c.file;
+    }
 }
 
 TEST_F(PcmBankLoader, AReplacedBankIsFreedOnceTheRenderThreadHasMovedOn)
