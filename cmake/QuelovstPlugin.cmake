@@ -2,10 +2,12 @@
 # JUCE and the instrument's own code. The plug-in formats, the renderer, the
 # tests and the benchmarks all link it, so JUCE is compiled once.
 
-find_package(PkgConfig REQUIRED)
-# Debian's JUCE uses the system codecs instead of its embedded copies.
-pkg_check_modules(QUELOVST_SYSTEM_CODECS REQUIRED IMPORTED_TARGET
-  flac vorbis vorbisfile vorbisenc ogg libpng libjpeg zlib)
+if(NOT QUELOVST_JUCE_SOURCE_DIR)
+  find_package(PkgConfig REQUIRED)
+  # Debian's JUCE uses the system codecs instead of its embedded copies.
+  pkg_check_modules(QUELOVST_SYSTEM_CODECS REQUIRED IMPORTED_TARGET
+    flac vorbis vorbisfile vorbisenc ogg libpng libjpeg zlib)
+endif()
 
 juce_add_plugin(Quelovst
   PRODUCT_NAME "Quelovst"
@@ -64,8 +66,11 @@ target_link_libraries(Quelovst
     juce::juce_audio_utils
     juce::juce_dsp
   PUBLIC
-    PkgConfig::QUELOVST_SYSTEM_CODECS
     juce::juce_recommended_config_flags)
+
+if(TARGET PkgConfig::QUELOVST_SYSTEM_CODECS)
+  target_link_libraries(Quelovst PUBLIC PkgConfig::QUELOVST_SYSTEM_CODECS)
+endif()
 
 # Warnings for the instrument's own code only; JUCE's sources keep their own flags.
 set(QUELOVST_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)
