@@ -13,19 +13,19 @@ void setRaw(ZYRVSTAudioProcessor& processor, const char* id, float raw)
     parameter->setValueNotifyingHost(parameter->convertTo0to1(raw));
 }
 
-/** processBlock with one held note, per output sample, for one oscillator model. */
-void processBlockPerModel(benchmark::State& state)
+void reportPerSample(benchmark::State& state)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    ZYRVSTAudioProcessor processor;
-    setRaw(processor, "oscType", (float) state.range(0));
-    setRaw(processor, "edit1", 64.0f);
-    setRaw(processor, "egTime", 127.0f);
-    processor.prepareToPlay(sampleRate, blockSize);
+    state.counters["ns/sample"] = benchmark::Counter((double) state.iterations() * blockSize,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 
+/** Times processBlock with one held note on an already configured processor. */
+void timeHeldNote(benchmark::State& state, ZYRVSTAudioProcessor& processor, int note)
+{
+    processor.prepareToPlay(sampleRate, blockSize);
     juce::AudioBuffer<float> buffer(2, blockSize);
     juce::MidiBuffer midi;
-    midi.addEvent(juce::MidiMessage::noteOn(1, 57, 1.0f), 0);
+    midi.addEvent(juce::MidiMessage::noteOn(1, note, 1.0f), 0);
     processor.processBlock(buffer, midi);
     midi.clear();
 
@@ -34,10 +34,20 @@ void processBlockPerModel(benchmark::State& state)
         processor.processBlock(buffer, midi);
         benchmark::DoNotOptimize(buffer.getReadPointer(0));
     }
-    state.SetLabel(zyr::Engine::oscillatorNames()[(int) state.range(0)].toStdString());
-    state.counters["ns/sample"] = benchmark::Counter((double) state.iterations() * blockSize,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportPerSample(state);
     processor.releaseResources();
+}
+
+/** processBlock with one held note, per output sample, for one oscillator model. */
+void processBlockPerModel(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    ZYRVSTAudioProcessor processor;
+    setRaw(processor, "oscType", (float) state.range(0));
+    setRaw(processor, "edit1", 64.0f);
+    setRaw(processor, "egTime", 127.0f);
+    state.SetLabel(zyr::Engine::oscillatorNames()[(int) state.range(0)].toStdString());
+    timeHeldNote(state, processor, 57);
 }
 
 /** The PCM models with the built-in proxies (0) or the example bank's looping zone (1). */
@@ -53,25 +63,11 @@ void pcmModels(benchmark::State& state)
         state.SkipWithError("the example bank is missing: build the example-bank target");
         return;
     }
-    processor.prepareToPlay(sampleRate, blockSize);
-
-    juce::AudioBuffer<float> buffer(2, blockSize);
-    juce::MidiBuffer midi;
-    midi.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 0);
-    processor.processBlock(buffer, midi);
-    midi.clear();
-
-    for (auto _ : state)
-    {
-        processor.processBlock(buffer, midi);
-        benchmark::DoNotOptimize(buffer.getReadPointer(0));
-    }
     state.SetLabel(withBank ? "example bank" : "built-in proxy");
-    state.counters["ns/sample"] = benchmark::Counter((double) state.iterations() * blockSize,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    timeHeldNote(state, processor, 60);
 }
 
-/** One effect slot of each type over a stereo block, per sample. */
+/** One effect slot of each type over a stereo block of noise, per sample. */
 void effectType(benchmark::State& state)
 {
     const int type = (int) state.range(0);
@@ -94,11 +90,10 @@ void effectType(benchmark::State& state)
                                    "COMPRESSOR", "DISTORTION",     "DECIMATOR",   "EQ",          "LPF",
                                    "HPF" };
     state.SetLabel(names[type]);
-    state.counters["ns/sample"] = benchmark::Counter((double) state.iterations() * blockSize,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportPerSample(state);
 }
 
-/** The whole rack: three slots running, after a held note. */
+/** The whole instrument with three effect slots running after a held note. */
 void fullRack(benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -108,23 +103,11 @@ void fullRack(benchmark::State& state)
     setRaw(processor, "fx2Type", 1);
     setRaw(processor, "fx3Type", 0);
     setRaw(processor, "egTime", 127.0f);
-    processor.prepareToPlay(sampleRate, blockSize);
-    juce::AudioBuffer<float> buffer(2, blockSize);
-    juce::MidiBuffer midi;
-    midi.addEvent(juce::MidiMessage::noteOn(1, 57, 1.0f), 0);
-    processor.processBlock(buffer, midi);
-    midi.clear();
-    for (auto _ : state)
-    {
-        processor.processBlock(buffer, midi);
-        benchmark::DoNotOptimize(buffer.getReadPointer(0));
-    }
     state.SetLabel("voice + CHO/FLG, BPM SYNC DELAY, REVERB");
-    state.counters["ns/sample"] = benchmark::Counter((double) state.iterations() * blockSize,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    timeHeldNote(state, processor, 57);
 }
 
-/** The engine alone, without the processor's parameter snapshot. */
+/** The engine alone, without the processor's parameter snapshot or the rack. */
 void engineRender(benchmark::State& state)
 {
     zyr::Engine engine;
@@ -141,8 +124,7 @@ void engineRender(benchmark::State& state)
         engine.render(buffer, midi, nullptr);
         benchmark::DoNotOptimize(buffer.getReadPointer(0));
     }
-    state.counters["ns/sample"] = benchmark::Counter((double) state.iterations() * blockSize,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportPerSample(state);
 }
 } // namespace
 

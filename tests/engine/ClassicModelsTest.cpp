@@ -1,29 +1,16 @@
 #include "engine/OscillatorMaps.h"
 #include "engine/ZyrEngine.h"
+#include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+using quelo::test::Osc;
+
 namespace
 {
 constexpr double rate = 48000.0;
-
-struct Osc
-{
-    Osc(int type, int wave, double sampleRate = rate)
-    {
-        engine.prepare(sampleRate, 64);
-        zyr::Params p;
-        p.oscType = type;
-        p.wave = wave;
-        engine.setParams(p);
-    }
-
-    float next(float hz, float e1, float e2) { return engine.nextOscillatorSample(hz, e1, e2); }
-
-    zyr::Engine engine;
-};
 
 /** The phase increment of one sample, as the oscillators compute it. */
 double increment(float ratio, float hz, double sampleRate = rate)

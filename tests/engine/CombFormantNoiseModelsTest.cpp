@@ -1,28 +1,12 @@
 #include "engine/OscillatorMaps.h"
 #include "engine/ZyrEngine.h"
+#include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace
-{
-struct Osc
-{
-    Osc(int type, int wave, double sampleRate)
-    {
-        engine.prepare(sampleRate, 64);
-        zyr::Params p;
-        p.oscType = type;
-        p.wave = wave;
-        engine.setParams(p);
-    }
-
-    float next(float hz, float e1, float e2) { return engine.nextOscillatorSample(hz, e1, e2); }
-
-    zyr::Engine engine;
-};
-} // namespace
+using quelo::test::Osc;
 
 TEST(CombModel, DelayLengthFollowsCombPitchAndStaysInsideTheLine)
 {

@@ -22,6 +22,23 @@ struct EngineRig
     double sampleRate;
 };
 
+/** One oscillator model of a prepared engine, called sample by sample. */
+struct Osc
+{
+    Osc(int type, int wave, double sampleRate = 48000.0)
+    {
+        engine.prepare(sampleRate, 64);
+        zyr::Params p;
+        p.oscType = type;
+        p.wave = wave;
+        engine.setParams(p);
+    }
+
+    float next(float hz, float e1, float e2) { return engine.nextOscillatorSample(hz, e1, e2); }
+
+    zyr::Engine engine;
+};
+
 /** Frequency from the mean spacing of upward zero crossings (interpolated) after a settling time. */
 double measureFrequency(const std::vector<float>& samples, double sampleRate, size_t skip = 0);
 
