@@ -16,9 +16,11 @@ double tempoOf(const juce::AudioPlayHead::PositionInfo* position)
     return defaultBpm;
 }
 
-bool isSystemExclusive(const juce::MidiMessageMetadata& event)
+/** Note and controller messages; anything longer (system exclusive, meta events) would need
+    heap storage to become a MidiMessage, and none of it concerns the voice. */
+bool isChannelMessage(const juce::MidiMessageMetadata& event)
 {
-    return event.numBytes > 0 && event.data[0] == 0xf0;
+    return event.numBytes > 0 && event.numBytes <= 3 && event.data[0] >= 0x80 && event.data[0] < 0xf0;
 }
 } // namespace
 
@@ -78,8 +80,7 @@ void Engine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
         for (; event != lastEvent && (*event).samplePosition <= i; ++event)
         {
             const auto metadata = *event;
-            // Long system exclusive messages would need heap storage; none of them concern the voice.
-            if (!isSystemExclusive(metadata))
+            if (isChannelMessage(metadata))
                 handleMidiMessage(metadata.getMessage());
         }
 
@@ -98,8 +99,7 @@ void Engine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
             hz *= std::exp2(mod.pitchSemitones / 12.0f);
 
         const float osc = nextOscillatorSample(hz, mod.edit1, mod.edit2);
-        const float driven = std::tanh(constants.driveGain * osc) / constants.driveNorm; // softClip, k kept per block
-
+        const float driven = std::tanh(constants.driveGain * osc) / constants.driveNorm; // softClip(osc, drive)
         const float env = nextEgSample();
 
         float y = processFilter(driven, mappedEgIntensity() * env + mod.cutoffOffset);
