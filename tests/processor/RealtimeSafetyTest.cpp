@@ -90,7 +90,26 @@ struct Scenario
     std::function<void(int block, juce::MidiBuffer&)> events;
 };
 
-/** Runs blocks of one scenario and returns how many allocations and frees the audio callback made. */
+/** Runs blocks through a prepared processor and returns how many allocations and frees the
+    audio callback made. betweenBlocks plays the host: it fills the MIDI and changes parameters. */
+std::pair<long, long> countCallbackAllocations(ZYRVSTAudioProcessor& processor, int blocks, int blockSize,
+                                               const std::function<void(int block, juce::MidiBuffer&)>& betweenBlocks)
+{
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize(4096);
+    allocations = deallocations = 0;
+    for (int block = 0; block < blocks; ++block)
+    {
+        midi.clear();
+        betweenBlocks(block, midi);
+        counting = true;
+        processor.processBlock(buffer, midi);
+        counting = false;
+    }
+    return { allocations.load(), deallocations.load() };
+}
+
 std::pair<long, long> countDuringProcessing(int oscType, const Scenario& scenario, TestPlayHead* head)
 {
     ZYRVSTAudioProcessor processor;
@@ -98,21 +117,9 @@ std::pair<long, long> countDuringProcessing(int oscType, const Scenario& scenari
     setRaw(processor, "oscType", (float) oscType);
     scenario.setUp(processor);
     processor.prepareToPlay(48000.0, 256);
-
-    juce::AudioBuffer<float> buffer(2, 256);
-    juce::MidiBuffer midi;
-    midi.ensureSize(4096);
-    allocations = deallocations = 0;
-    for (int block = 0; block < 40; ++block)
-    {
-        midi.clear();
-        scenario.events(block, midi); // filling the MIDI buffer is the host's work, not the callback's
-        counting = true;
-        processor.processBlock(buffer, midi);
-        counting = false;
-    }
+    const auto counts = countCallbackAllocations(processor, 40, 256, scenario.events);
     processor.releaseResources();
-    return { allocations.load(), deallocations.load() };
+    return counts;
 }
 } // namespace
 
@@ -217,26 +224,20 @@ TEST(RealtimeSafety, PcmModelsPlayLoadedBanksAndBankSwapsWithoutAllocatingOrFree
             }
             processor.prepareToPlay(48000.0, 256);
 
-            juce::AudioBuffer<float> buffer(2, 256);
-            juce::MidiBuffer midi;
-            midi.ensureSize(1024);
-            allocations = deallocations = 0;
-            for (int block = 0; block < 60; ++block)
-            {
-                midi.clear();
-                midi.addEvent(juce::MidiMessage::noteOn(1, 48 + block % 24, 1.0f), 7);
-                setRaw(processor, "wave", (float) (block % 3));
-                // A new bank published between blocks: the old one must not be freed by the callback.
-                if (withBank && block % 10 == 5)
+            const auto [allocs, frees] = countCallbackAllocations(
+                processor, 60, 256,
+                [&](int block, juce::MidiBuffer& midi)
                 {
-                    ASSERT_TRUE(processor.loadPcmBank(dir.folder).startsWith("Loaded PCM bank:"));
-                }
-                counting = true;
-                processor.processBlock(buffer, midi);
-                counting = false;
-            }
-            EXPECT_EQ(allocations.load(), 0) << "model " << oscType << (withBank ? " with" : " without") << " a bank";
-            EXPECT_EQ(deallocations.load(), 0) << "model " << oscType << (withBank ? " with" : " without") << " a bank";
+                    midi.addEvent(juce::MidiMessage::noteOn(1, 48 + block % 24, 1.0f), 7);
+                    setRaw(processor, "wave", (float) (block % 3));
+                    // A new bank published between blocks: the old one must not be freed by the callback.
+                    if (withBank && block % 10 == 5)
+                    {
+                        EXPECT_TRUE(processor.loadPcmBank(dir.folder).startsWith("Loaded PCM bank:"));
+                    }
+                });
+            EXPECT_EQ(allocs, 0) << "model " << oscType << (withBank ? " with" : " without") << " a bank";
+            EXPECT_EQ(frees, 0) << "model " << oscType << (withBank ? " with" : " without") << " a bank";
         }
 }
 
@@ -246,29 +247,23 @@ TEST(RealtimeSafety, EveryEffectTypeInEverySlotRunsWithoutAllocating)
     setRaw(processor, "fxSelect", 6);
     processor.prepareToPlay(44100.0, 128);
 
-    juce::AudioBuffer<float> buffer(2, 128);
-    juce::MidiBuffer midi;
-    midi.ensureSize(256);
-    allocations = deallocations = 0;
-    for (int block = 0; block < 16 * 3 + 6; ++block)
-    {
-        // Each block moves every slot to another type, and sometimes another routing.
-        setRaw(processor, "fx1Type", (float) (block % 16));
-        setRaw(processor, "fx2Type", (float) ((block + 5) % 16));
-        setRaw(processor, "fx3Type", (float) ((block * 7) % 16));
-        setRaw(processor, "fx1Edit1", (float) ((block * 13) % 128));
-        setRaw(processor, "fx2Edit2", (float) ((block * 29) % 128));
-        setRaw(processor, "fxChain", (float) (block % 5));
-        setRaw(processor, "fxSelect", (float) (1 + block % 6));
-        midi.clear();
-        if (block % 8 == 0)
-            midi.addEvent(juce::MidiMessage::noteOn(1, 50 + block % 30, 1.0f), 3);
-        counting = true;
-        processor.processBlock(buffer, midi);
-        counting = false;
-    }
-    EXPECT_EQ(allocations.load(), 0);
-    EXPECT_EQ(deallocations.load(), 0);
+    const auto [allocs, frees] =
+        countCallbackAllocations(processor, 16 * 3 + 6, 128,
+                                 [&processor](int block, juce::MidiBuffer& midi)
+                                 {
+                                     // Each block moves every slot to another type, and sometimes another routing.
+                                     setRaw(processor, "fx1Type", (float) (block % 16));
+                                     setRaw(processor, "fx2Type", (float) ((block + 5) % 16));
+                                     setRaw(processor, "fx3Type", (float) ((block * 7) % 16));
+                                     setRaw(processor, "fx1Edit1", (float) ((block * 13) % 128));
+                                     setRaw(processor, "fx2Edit2", (float) ((block * 29) % 128));
+                                     setRaw(processor, "fxChain", (float) (block % 5));
+                                     setRaw(processor, "fxSelect", (float) (1 + block % 6));
+                                     if (block % 8 == 0)
+                                         midi.addEvent(juce::MidiMessage::noteOn(1, 50 + block % 30, 1.0f), 3);
+                                 });
+    EXPECT_EQ(allocs, 0);
+    EXPECT_EQ(frees, 0);
 }
 
 TEST(RealtimeSafety, TheCounterSeesAllocations)
