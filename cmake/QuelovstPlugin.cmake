@@ -46,7 +46,13 @@ set(QUELOVST_SOURCES
   source/presets/PatternDumpReceiver.cpp
   source/presets/PresetFx.cpp
   source/presets/PresetImport.cpp
-  source/presets/Randomiser.cpp)
+  source/presets/Randomiser.cpp
+  source/editor/ZYRVSTLookAndFeel.cpp
+  source/editor/ValueTexts.cpp
+  source/editor/EditorWidgets.cpp
+  source/editor/PluginEditor.cpp
+  source/editor/EditorContextLabels.cpp
+  source/editor/EditorCommands.cpp)
 list(TRANSFORM QUELOVST_SOURCES PREPEND "${CMAKE_SOURCE_DIR}/")
 target_sources(Quelovst PRIVATE ${QUELOVST_SOURCES})
 

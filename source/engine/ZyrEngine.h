@@ -120,6 +120,8 @@ public:
     juce::String loadPcmBank(const juce::File& file);
     juce::String getLoadedPcmBankName() const; // message thread
     void clearPcmBank();
+    /** Frees the replaced banks that the render thread has let go of; true while some still wait. */
+    bool releaseRetiredPcmBanks();
     /** Hands a finished bank to the audio thread; the old one is freed here, never there. */
     void publishPcmBank(std::shared_ptr<const PcmBank> bank);
     /** The published bank; message thread. */
@@ -184,7 +186,6 @@ private:
 
     static void initialiseStaticTables();
     void takeRenderBank();
-    void releaseRetiredPcmBanks() const;
     void resetPcmPlayback();
     int choosePcmZone(const PcmSlot& slot, int note) const;
 
@@ -225,8 +226,8 @@ private:
     // publishes the current one's address; the render thread announces the address it reads
     // in bankInUse, and a replaced bank is freed on the message thread only once it is not
     // in use. Lock-free on both sides, and nothing is ever freed on the audio thread.
-    std::shared_ptr<const PcmBank> pcmBank;                           // message thread only
-    mutable std::vector<std::shared_ptr<const PcmBank>> retiredBanks; // message thread only
+    std::shared_ptr<const PcmBank> pcmBank;                   // message thread only
+    std::vector<std::shared_ptr<const PcmBank>> retiredBanks; // message thread only
     std::atomic<const PcmBank*> publishedBank{ nullptr };
     std::atomic<const PcmBank*> bankInUse{ nullptr };
     const PcmBank* renderBank = nullptr; // render thread only, valid while announced in bankInUse

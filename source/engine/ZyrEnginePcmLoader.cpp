@@ -168,13 +168,14 @@ void Engine::publishPcmBank(std::shared_ptr<const PcmBank> bank)
     releaseRetiredPcmBanks();
 }
 
-void Engine::releaseRetiredPcmBanks() const
+bool Engine::releaseRetiredPcmBanks()
 {
     // A replaced bank that the render thread no longer announces is freed here, never there.
     const PcmBank* inUse = bankInUse.load();
     retiredBanks.erase(std::remove_if(retiredBanks.begin(), retiredBanks.end(),
                                       [inUse](const auto& retired) { return retired.get() != inUse; }),
                        retiredBanks.end());
+    return !retiredBanks.empty();
 }
 
 void Engine::clearPcmBank()
@@ -184,7 +185,6 @@ void Engine::clearPcmBank()
 
 juce::String Engine::getLoadedPcmBankName() const
 {
-    releaseRetiredPcmBanks(); // the editor asks often, so old banks go soon after the switch
     return pcmBank != nullptr ? pcmBank->name : juce::String();
 }
 } // namespace zyr

@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
 #include "processor/ParameterIds.h"
 
 ZYRVSTAudioProcessor::ZYRVSTAudioProcessor()
@@ -69,7 +70,7 @@ bool ZYRVSTAudioProcessor::isMidiEffect() const
 
 juce::AudioProcessorEditor* ZYRVSTAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new ZYRVSTAudioProcessorEditor(*this);
 }
 
 bool ZYRVSTAudioProcessor::hasEditor() const

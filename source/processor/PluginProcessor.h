@@ -50,6 +50,8 @@ public:
     juce::String getLoadedPcmBankName() const;
 
     const juce::String& getPcmBankPath() const noexcept { return pcmBankPath; }
+    /** Whether a replaced bank still waits for the render thread to let go of it. */
+    bool isWaitingToFreeAPcmBank() const { return retiredBankReleaser.isTimerRunning(); }
 
     /** Imports a preset library row, a single preset, a legacy JSON file or synth part `index`
         of a ".syx" pattern dump; returns a message that starts with "Loaded" on success. */
@@ -94,11 +96,25 @@ private:
         std::array<std::atomic<float>*, 3> type{}, edit1{}, edit2{};
     };
 
+    /** Frees replaced PCM banks on the message thread soon after the render thread lets go of them,
+        with or without a window; it runs only while a bank waits. */
+    class RetiredBankReleaser final : public juce::Timer
+    {
+    public:
+        explicit RetiredBankReleaser(zyr::Engine& owner) : engine(owner) {}
+        void releaseOrWait();
+        void timerCallback() override;
+
+    private:
+        zyr::Engine& engine;
+    };
+
     zyr::Engine engine;
     std::array<FxSlotState, 3> fxSlots;
     juce::String pcmBankPath;
     VoiceParameterValues voiceValues;
     FxParameterValues fxValues;
+    RetiredBankReleaser retiredBankReleaser{ engine };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZYRVSTAudioProcessor)
 };

@@ -34,12 +34,16 @@ void ZYRVSTAudioProcessor::setStateInformation(const void* data, int sizeInBytes
 
     // A bank that has gone missing keeps its path, so the next save still names it.
     if (pcmBankPath.isNotEmpty() && juce::File(pcmBankPath).exists())
+    {
         engine.loadPcmBank(juce::File(pcmBankPath));
+        retiredBankReleaser.releaseOrWait();
+    }
 }
 
 juce::String ZYRVSTAudioProcessor::loadPcmBank(const juce::File& file)
 {
     const auto report = engine.loadPcmBank(file);
+    retiredBankReleaser.releaseOrWait();
     if (zyr::pcmreport::isSuccess(report))
         pcmBankPath = (file.isDirectory() ? file.getChildFile("pcm_bank.json") : file).getFullPathName();
     return report;
@@ -48,4 +52,17 @@ juce::String ZYRVSTAudioProcessor::loadPcmBank(const juce::File& file)
 juce::String ZYRVSTAudioProcessor::getLoadedPcmBankName() const
 {
     return engine.getLoadedPcmBankName();
+}
+
+void ZYRVSTAudioProcessor::RetiredBankReleaser::releaseOrWait()
+{
+    // The render thread lets go of the old bank at its next block, a few milliseconds away.
+    if (engine.releaseRetiredPcmBanks())
+        startTimer(10);
+}
+
+void ZYRVSTAudioProcessor::RetiredBankReleaser::timerCallback()
+{
+    if (!engine.releaseRetiredPcmBanks())
+        stopTimer();
 }

@@ -233,7 +233,8 @@ TEST_F(PcmBankLoader, AReplacedBankIsFreedOnceTheRenderThreadHasMovedOn)
 
     ASSERT_TRUE(load(R"({"slots":[{"index":0,"file":"b.wav"}]})").startsWith("Loaded PCM bank:"));
     EXPECT_FALSE(first.expired()) << "still in use by the render thread";
+    EXPECT_TRUE(engine.releaseRetiredPcmBanks()) << "still waiting";
     takePublishedBank(engine);
-    engine.getLoadedPcmBankName();
+    EXPECT_FALSE(engine.releaseRetiredPcmBanks()) << "none left waiting";
     EXPECT_TRUE(first.expired()) << "freed here, on the message thread";
 }

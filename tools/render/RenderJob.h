@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RenderOptions.h"
+#include "SoundSetup.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -8,25 +9,7 @@ class ZYRVSTAudioProcessor;
 
 namespace quelo::render
 {
-/** What went wrong, as the renderer reports it: a message and the exit status. */
-struct Failure
-{
-    juce::String message;
-    int exitCode = 1;
-};
-
-/** Sets each --set ID=VALUE after checking the ID and the value against the parameter's range. */
-std::optional<Failure> applyParameterSettings(ZYRVSTAudioProcessor& processor,
-                                              const std::vector<std::pair<juce::String, juce::String>>& sets);
-
-/** Restores a state written by the plug-in; a file that is not such a state is refused. */
-std::optional<Failure> restoreStateFile(ZYRVSTAudioProcessor& processor, const juce::File& file);
-
-/** Loads a PCM bank and prints the loader's report on stderr; anything but a successful load fails. */
-std::optional<Failure> loadPcmBank(ZYRVSTAudioProcessor& processor, const juce::File& manifestOrFolder);
-
-/** Imports a preset and prints the importer's message on stderr; anything but "Loaded..." fails. */
-std::optional<Failure> importPreset(ZYRVSTAudioProcessor& processor, const juce::File& file, int index);
+using cli::Failure;
 
 /** Writes the processor's state to a file, through a temporary file. */
 std::optional<Failure> saveStateFile(ZYRVSTAudioProcessor& processor, const juce::File& file);

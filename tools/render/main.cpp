@@ -6,7 +6,7 @@
 
 namespace
 {
-int report(const quelo::render::Failure& failure)
+int report(const quelo::cli::Failure& failure)
 {
     std::fprintf(stderr, "quelovst-render: %s\n", failure.message.toRawUTF8());
     return failure.exitCode;
@@ -16,6 +16,7 @@ int report(const quelo::render::Failure& failure)
 int main(int argc, char* argv[])
 {
     using namespace quelo::render;
+    using namespace quelo::cli;
 
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
@@ -45,17 +46,13 @@ int main(int argc, char* argv[])
         return report(*failure);
 
     if (options.stateFile.isNotEmpty())
-        if (auto failure =
-                restoreStateFile(processor, juce::File::getCurrentWorkingDirectory().getChildFile(options.stateFile)))
+        if (auto failure = restoreStateFile(processor, argumentFile(options.stateFile)))
             return report(*failure);
     if (options.pcmBank.isNotEmpty())
-        if (auto failure =
-                loadPcmBank(processor, juce::File::getCurrentWorkingDirectory().getChildFile(options.pcmBank)))
+        if (auto failure = loadPcmBank(processor, argumentFile(options.pcmBank)))
             return report(*failure);
     if (options.presetFile.isNotEmpty())
-        if (auto failure =
-                importPreset(processor, juce::File::getCurrentWorkingDirectory().getChildFile(options.presetFile),
-                             options.presetIndex))
+        if (auto failure = importPreset(processor, argumentFile(options.presetFile), options.presetIndex))
             return report(*failure);
     if (options.randomize)
         std::fprintf(stderr, "SEED %lld\n", (long long) processor.randomizeSound());
@@ -65,8 +62,7 @@ int main(int argc, char* argv[])
     if (options.dumpParams)
         std::printf("%s\n", parameterValuesJson(processor).toRawUTF8());
     if (options.saveStateFile.isNotEmpty())
-        if (auto failure =
-                saveStateFile(processor, juce::File::getCurrentWorkingDirectory().getChildFile(options.saveStateFile)))
+        if (auto failure = saveStateFile(processor, argumentFile(options.saveStateFile)))
             return report(*failure);
     if (options.outFile.isNotEmpty())
         if (auto failure = renderToFile(processor, options, events))

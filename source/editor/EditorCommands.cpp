@@ -1,0 +1,171 @@
+#include "editor/EditorTexts.h"
+#include "editor/PluginEditor.h"
+#include "engine/PcmBankReport.h"
+#include "presets/ImportMessages.h"
+#include "presets/PatternDumpReceiver.h"
+
+namespace
+{
+constexpr int openFileFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+
+std::unique_ptr<juce::FileChooser> makeChooser(const char* title, const char* patterns)
+{
+    return std::make_unique<juce::FileChooser>(title, juce::File(), patterns, true, false, nullptr);
+}
+
+bool importSucceeded(const juce::String& message)
+{
+    return message.startsWith(quelo::importtext::successPrefix);
+}
+} // namespace
+
+void ZYRVSTAudioProcessorEditor::importPresetClicked()
+{
+    importChooser = makeChooser(quelo::editortext::importDialogTitle, quelo::editortext::importPatterns);
+    importChooser->launchAsync(openFileFlags,
+                               [this](const juce::FileChooser& chooser)
+                               {
+                                   importPresetFile(chooser.getResult());
+                                   importChooser.reset();
+                               });
+}
+
+void ZYRVSTAudioProcessorEditor::importPresetFile(const juce::File& file)
+{
+    namespace text = quelo::editortext;
+    if (!file.existsAsFile())
+        return;
+
+    const bool isDump = file.hasFileExtension("syx");
+    juce::var root;
+    const auto result =
+        isDump ? quelo::readPatternPreset(file, 0, root) : juce::JSON::parse(file.loadFileAsString(), root);
+    if (result.failed() || !root.isObject())
+    {
+        seedLabel.setText(text::importFailed, juce::dontSendNotification);
+        seedLabel.setTooltip(result.getErrorMessage());
+        return;
+    }
+
+    presetSourceFile = file;
+    fillingPresetBox = true;
+    presetBox.clear(juce::dontSendNotification);
+    const auto format = root.getProperty("format", {}).toString();
+    const auto presets = root.getProperty("presets", {});
+
+    int selectedId = 1;
+    if (isDump)
+    {
+        for (int id = 1; id <= 5; ++id)
+            presetBox.addItem(text::synthPart(id), id);
+    }
+    else if (format == "Quelo synth preset library" && presets.isArray())
+    {
+        selectedId = 0;
+        for (int i = 0; i < presets.size(); ++i)
+        {
+            const int id = i + 1;
+            const auto& entry = presets[i];
+            juce::String name = text::libraryRow(id);
+            bool enabled = false;
+            if (entry.isObject())
+            {
+                const auto given = entry.getProperty("name", {}).toString().trim();
+                if (given.isNotEmpty())
+                    name = given;
+                enabled = entry.getProperty("preset", {}).isObject();
+            }
+            presetBox.addItem(name, id);
+            presetBox.setItemEnabled(id, enabled);
+            if (enabled && selectedId == 0)
+                selectedId = id;
+        }
+        if (selectedId == 0)
+        {
+            // Nothing to import: the rows stay listed, the sound and the status line stay as they are.
+            fillingPresetBox = false;
+            return;
+        }
+    }
+    else
+    {
+        presetBox.addItem(file.getFileNameWithoutExtension(), 1);
+    }
+    presetBox.setSelectedId(selectedId, juce::dontSendNotification);
+    fillingPresetBox = false;
+
+    showImportStatus(applySoundChange([&] { return processorRef.importQueloPresetJson(file, selectedId - 1); }));
+}
+
+void ZYRVSTAudioProcessorEditor::presetSelected()
+{
+    if (fillingPresetBox || !presetSourceFile.existsAsFile())
+        return;
+    const int id = presetBox.getSelectedId();
+    if (id <= 0)
+        return;
+    showImportStatus(applySoundChange([&] { return processorRef.importQueloPresetJson(presetSourceFile, id - 1); }));
+}
+
+void ZYRVSTAudioProcessorEditor::randomizeSound()
+{
+    juce::int64 seed = 0;
+    applySoundChange(
+        [&]
+        {
+            seed = processorRef.randomizeSound();
+            return juce::String();
+        });
+    seedLabel.setText(quelo::editortext::seed(seed), juce::dontSendNotification);
+}
+
+void ZYRVSTAudioProcessorEditor::loadPcmBankClicked()
+{
+    pcmChooser = makeChooser(quelo::editortext::pcmDialogTitle, quelo::editortext::pcmPatterns);
+    pcmChooser->launchAsync(openFileFlags,
+                            [this](const juce::FileChooser& chooser)
+                            {
+                                const auto file = chooser.getResult();
+                                if (file.existsAsFile())
+                                {
+                                    const auto alert = loadPcmBankFile(file);
+                                    juce::AlertWindow::showMessageBoxAsync(alert.icon, alert.title, alert.message);
+                                }
+                                pcmChooser.reset();
+                            });
+}
+
+ZYRVSTAudioProcessorEditor::PcmBankAlert ZYRVSTAudioProcessorEditor::loadPcmBankFile(const juce::File& file)
+{
+    const auto message = processorRef.loadPcmBank(file);
+    const auto name = processorRef.getLoadedPcmBankName();
+    if (name.isNotEmpty())
+        pcmLabel.setText(quelo::editortext::pcmSource(name), juce::dontSendNotification);
+    const auto icon =
+        zyr::pcmreport::isSuccess(message) ? juce::MessageBoxIconType::InfoIcon : juce::MessageBoxIconType::WarningIcon;
+    return { icon, quelo::editortext::pcmAlertTitle, message };
+}
+
+juce::String ZYRVSTAudioProcessorEditor::applySoundChange(const std::function<juce::String()>& change)
+{
+    // The type selector follows the new sound through its attachment; that is not a choice made
+    // here, so it must not reset the wave the sound brings.
+    applyingSound = true;
+    const auto message = change();
+    applyingSound = false;
+    oscTypeGestures.takeEndedGesture();
+
+    updateWaveChoices(false);
+    updateOscEditDisplay();
+    modSpeedDial.refreshDisplay();
+    for (int slot = 0; slot < 3; ++slot)
+        updateFxDisplay(slot);
+    return message;
+}
+
+void ZYRVSTAudioProcessorEditor::showImportStatus(const juce::String& message)
+{
+    seedLabel.setText(importSucceeded(message) ? quelo::editortext::presetLoaded : quelo::editortext::importFailed,
+                      juce::dontSendNotification);
+    seedLabel.setTooltip(message);
+}

@@ -1,0 +1,289 @@
+#include "editor/EditorTexts.h"
+#include "editor/PluginEditor.h"
+#include "editor/ValueTexts.h"
+
+namespace
+{
+using TextFunction = juce::String (*)(double);
+
+int rawIndex(juce::AudioProcessorValueTreeState& tree, const char* id)
+{
+    return (int) tree.getRawParameterValue(id)->load();
+}
+
+struct OscEditView
+{
+    const char* edit1Caption;
+    TextFunction edit1Text;
+    const char* edit2Caption;
+    TextFunction edit2Text;
+};
+
+const OscEditView& oscEditView(int oscType)
+{
+    using namespace quelo::valuetext;
+    static const OscEditView views[16] = {
+        { "WAVEFORM", wholeNumber, "OSC2 PITCH", oscillatorBipolar },    // Wave Form
+        { "OSC BALANCE", wholeNumber, "OSC2 PITCH", oscillatorBipolar }, // Dual OSC
+        { "CHORD NAME", chordName, "VOICING", voicing },                 // Chord OSC
+        { "DETUNE", wholeNumber, "OSC1 PITCH", oscillatorBipolar },      // Unison OSC
+        { "MOD DEPTH", wholeNumber, "MOD PITCH", oscillatorBipolar },    // Ring Mod
+        { "WAVEFORM", wholeNumber, "MOD PITCH", wholeNumber },           // OSC Sync
+        { "MOD DEPTH", wholeNumber, "MOD PITCH", oscillatorBipolar },    // Cross Mod
+        { "MOD DEPTH", wholeNumber, "MOD HARM", harmonic },              // VPM OSC
+        { "WAVESHAPE", wholeNumber, "OSC2 PITCH", oscillatorBipolar },   // Wave Shaping
+        { "OSC2 HARM", harmonic, "OSC3 HARM", harmonic },                // Additive OSC
+        { "FEEDBACK", wholeNumber, "COMB PITCH", wholeNumber },          // Comb OSC
+        { "FORMANT", wholeNumber, "OFFSET", oscillatorBipolar },         // Formant OSC
+        { "RATE", wholeNumber, "COLOR", oscillatorBipolar },             // Noise OSC
+        { "FEEDBACK", wholeNumber, "COMB PITCH", wholeNumber },          // PCM OSC + Comb
+        { "WAVESHAPE", wholeNumber, "CHARACTER", wholeNumber },          // PCM OSC + WS
+        { "FEEDBACK", wholeNumber, "COMB PITCH", wholeNumber },          // Audio In + Comb
+    };
+    return views[juce::jlimit(0, 15, oscType)];
+}
+} // namespace
+
+void ZYRVSTAudioProcessorEditor::updateFxDisplay(int slot)
+{
+    struct FxDisplay
+    {
+        enum Mode
+        {
+            plainValue = 0,
+            bipolar = 1,
+            pitchCents = 2,
+            noteDivision = 3
+        };
+        const char* edit1Caption;
+        const char* edit2Caption;
+        Mode edit1Mode;
+        Mode edit2Mode;
+    };
+    using M = FxDisplay;
+    static const FxDisplay displays[16] = {
+        { "TIME", "LEVEL", M::plainValue, M::plainValue },       // REVERB
+        { "TIME", "DEPTH", M::noteDivision, M::plainValue },     // BPM SYNC DELAY
+        { "TIME", "DEPTH", M::plainValue, M::plainValue },       // SHORT DELAY
+        { "TIME", "DEPTH", M::noteDivision, M::plainValue },     // MOD DELAY
+        { "SPEED", "BALANCE", M::plainValue, M::plainValue },    // GRAIN SHIFTER
+        { "SPEED", "DEPTH", M::plainValue, M::plainValue },      // CHO/FLG
+        { "SPEED", "DEPTH", M::plainValue, M::plainValue },      // PHASER
+        { "OSC FREQ", "BALANCE", M::plainValue, M::plainValue }, // RING MOD
+        { "FORMANT", "OFFSET", M::plainValue, M::bipolar },      // TALKING MOD
+        { "PITCH", "BALANCE", M::pitchCents, M::plainValue },    // PITCH SHIFTER
+        { "SENS", "ATTACK", M::plainValue, M::plainValue },      // COMPRESSOR
+        { "GAIN", "LEVEL", M::plainValue, M::plainValue },       // DISTORTION
+        { "FREQ", "BIT", M::plainValue, M::plainValue },         // DECIMATOR
+        { "LOW GAIN", "HIGH GAIN", M::bipolar, M::bipolar },     // EQ
+        { "CUTOFF", "RESONANCE", M::plainValue, M::plainValue }, // LPF
+        { "CUTOFF", "RESONANCE", M::plainValue, M::plainValue }, // HPF
+    };
+    const auto textFor = [](FxDisplay::Mode mode) -> TextFunction
+    {
+        using namespace quelo::valuetext;
+        switch (mode)
+        {
+        case M::bipolar: return fxBipolar;
+        case M::pitchCents: return fxPitch;
+        case M::noteDivision: return noteDivisionFrom127;
+        default: return wholeNumber;
+        }
+    };
+
+    static const char* const typeIds[3] = { "fx1Type", "fx2Type", "fx3Type" };
+    const int s = juce::jlimit(0, 2, slot);
+    const int type = juce::jlimit(0, 15, rawIndex(processorRef.apvts, typeIds[s]));
+    const auto& row = displays[type];
+
+    auto& edit1 = fxEditDial(s, 0);
+    auto& edit2 = fxEditDial(s, 1);
+    edit1.setCaption(row.edit1Caption);
+    edit2.setCaption(row.edit2Caption);
+    edit1.setTextFromValueFunction(textFor(row.edit1Mode));
+    edit2.setTextFromValueFunction(textFor(row.edit2Mode));
+    lastFxType[(size_t) s] = type;
+}
+
+void ZYRVSTAudioProcessorEditor::updateOscEditDisplay()
+{
+    const auto& view = oscEditView(rawIndex(processorRef.apvts, "oscType"));
+    edit1Dial.setCaption(view.edit1Caption);
+    edit2Dial.setCaption(view.edit2Caption);
+    edit1Dial.setTextFromValueFunction(view.edit1Text);
+    edit2Dial.setTextFromValueFunction(view.edit2Text);
+    edit1Dial.refreshDisplay();
+    edit2Dial.refreshDisplay();
+}
+
+juce::StringArray ZYRVSTAudioProcessorEditor::waveNamesForOscillator(int oscType) const
+{
+    const juce::StringArray basic{ "Saw", "Square", "Triangle", "Sine" };
+    juce::StringArray names;
+    switch (oscType)
+    {
+    case 0: // Wave Form
+    case 5: // OSC Sync
+        return { "Saw", "Pulse", "Triangle", "Sine" };
+    case 2: // Chord OSC
+    case 7: // VPM OSC
+    case 9: // Additive OSC
+        return basic;
+    case 1: // Dual OSC
+    case 4: // Ring Mod
+    case 6: // Cross Mod
+        for (const auto& first : basic)
+            for (const auto& second : { "Saw", "Square", "Triangle", "Sine", "Noise" })
+                names.add("OSC1 " + first + " + OSC2 " + second);
+        return names;
+    case 3: // Unison OSC
+        for (const auto& wave : basic)
+            for (int voices = 3; voices <= 6; ++voices)
+                names.add(juce::String(voices) + " voice " + wave);
+        return names;
+    case 8: return { "Type 1", "Type 2" };                            // Wave Shaping
+    case 10: return { "Saw", "Square", "Triangle", "Sine", "Noise" }; // Comb OSC
+    case 13:                                                          // PCM OSC + Comb
+    case 14: return zyr::Engine::pcmNames();                          // PCM OSC + WS, built-in names always
+    default: return {};                                               // no choice of wave
+    }
+}
+
+void ZYRVSTAudioProcessorEditor::updateWaveChoices(bool resetWaveIfOutOfRange)
+{
+    auto& tree = processorRef.apvts;
+    const int selected = oscTypeCombo.combo.getSelectedItemIndex();
+    const int oscType = selected >= 0 ? juce::jlimit(0, 15, selected) : rawIndex(tree, "oscType");
+    const auto names = waveNamesForOscillator(oscType);
+    const int wave = rawIndex(tree, "wave");
+
+    auto& box = waveCombo.combo;
+    updatingWaveBox = true;
+    box.clear(juce::dontSendNotification);
+    if (!names.isEmpty())
+    {
+        box.setEnabled(true);
+        box.addItemList(names, 1);
+        int selection = wave;
+        if (wave < 0 || wave >= names.size())
+        {
+            selection = 0;
+            if (resetWaveIfOutOfRange)
+                if (auto* parameter = tree.getParameter("wave"))
+                {
+                    parameter->beginChangeGesture();
+                    parameter->setValueNotifyingHost(parameter->convertTo0to1(0.0f));
+                    parameter->endChangeGesture();
+                    lastWave = 0;
+                }
+        }
+        box.setSelectedItemIndex(selection, juce::dontSendNotification);
+        lastWave = selection;
+    }
+    else
+    {
+        // The model has no wave choice: the value stays as it is for a type that has one.
+        box.addItem(quelo::editortext::noWaveChoice, 1);
+        box.setSelectedId(1, juce::dontSendNotification);
+        box.setEnabled(false);
+        lastWave = wave;
+    }
+    lastOscType = oscType;
+    updatingWaveBox = false;
+}
+
+void ZYRVSTAudioProcessorEditor::setWaveParameter(int index)
+{
+    auto* parameter = processorRef.apvts.getParameter("wave");
+    if (parameter == nullptr)
+        return;
+    const int value = juce::jlimit(0, 75, index);
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost(parameter->convertTo0to1((float) value));
+    parameter->endChangeGesture();
+    lastWave = value;
+}
+
+void ZYRVSTAudioProcessorEditor::installContextHooks()
+{
+    for (int slot = 0; slot < 3; ++slot)
+        updateFxDisplay(slot);
+    updateOscEditDisplay();
+
+    // In addition to the attachments' own listeners: a type chosen here resets a wave it cannot show.
+    oscTypeCombo.combo.onChange = [this]
+    {
+        updateWaveChoices(oscTypeChosenHere());
+        updateOscEditDisplay();
+    };
+    waveCombo.combo.onChange = [this]
+    {
+        const int index = waveCombo.combo.getSelectedItemIndex();
+        if (!updatingWaveBox && index >= 0)
+            setWaveParameter(index);
+    };
+
+    updateWaveChoices(false);
+    startTimerHz(12);
+}
+
+bool ZYRVSTAudioProcessorEditor::oscTypeChosenHere()
+{
+    // The attachment writes a choice made here in a gesture just before this handler runs; imports
+    // and the randomiser write in gestures too, but what they set must stay as they set it.
+    return oscTypeGestures.takeEndedGesture() && !applyingSound;
+}
+
+ZYRVSTAudioProcessorEditor::GestureWatcher::GestureWatcher(juce::AudioProcessorParameter* watched) : parameter(watched)
+{
+    if (parameter != nullptr)
+        parameter->addListener(this);
+}
+
+ZYRVSTAudioProcessorEditor::GestureWatcher::~GestureWatcher()
+{
+    if (parameter != nullptr)
+        parameter->removeListener(this);
+}
+
+void ZYRVSTAudioProcessorEditor::GestureWatcher::parameterGestureChanged(int, bool starting)
+{
+    if (!starting)
+        gestureEnded = true;
+}
+
+void ZYRVSTAudioProcessorEditor::timerCallback()
+{
+    // A choice made here is handled within the same call; whatever gesture is left is stale by now.
+    oscTypeGestures.takeEndedGesture();
+
+    for (auto* dial : { &modSpeedDial, &modDepthDial, &edit1Dial, &edit2Dial })
+        dial->refreshDisplay();
+
+    auto& tree = processorRef.apvts;
+    static const char* const typeIds[3] = { "fx1Type", "fx2Type", "fx3Type" };
+    for (int slot = 0; slot < 3; ++slot)
+        if (rawIndex(tree, typeIds[slot]) != lastFxType[(size_t) slot])
+            updateFxDisplay(slot);
+
+    const int oscType = rawIndex(tree, "oscType");
+    const int wave = rawIndex(tree, "wave");
+    if (oscType != lastOscType)
+    {
+        oscTypeCombo.combo.setSelectedItemIndex(oscType, juce::dontSendNotification);
+        updateWaveChoices(false);
+        updateOscEditDisplay();
+        return;
+    }
+    if (wave != lastWave && waveCombo.combo.isEnabled())
+    {
+        const auto names = waveNamesForOscillator(oscType);
+        if (wave >= 0 && wave < names.size())
+        {
+            updatingWaveBox = true;
+            waveCombo.combo.setSelectedItemIndex(wave, juce::dontSendNotification);
+            updatingWaveBox = false;
+            lastWave = wave;
+        }
+    }
+}

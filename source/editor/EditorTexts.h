@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The texts the window shows in its header, status line and dialogs, in one place. */
+namespace quelo::editortext
+{
+inline juce::String title()
+{
+    return juce::String("Quelovst v") + JucePlugin_VersionString;
+}
+inline const char* const subtitle = "ZYR-1 inspired synthesis engine";
+
+inline const char* const importButton = "IMPORT PRESET";
+inline const char* const randomButton = "RANDOM";
+inline const char* const pcmButton = "LOAD PCM BANK";
+inline const char* const noPresetLibrary = "No preset library loaded";
+
+inline const char* const noSeed = "SEED --";
+inline juce::String seed(juce::int64 value)
+{
+    return "SEED " + juce::String(value);
+}
+inline const char* const presetLoaded = "Preset loaded";
+inline const char* const importFailed = "Import failed";
+
+inline const char* const internalPcm = "PCM: internal proxy";
+inline juce::String pcmSource(const juce::String& bankName)
+{
+    return "PCM: " + bankName;
+}
+
+inline juce::String synthPart(int id)
+{
+    return "Synth " + juce::String(id);
+}
+inline juce::String libraryRow(int id)
+{
+    return "Preset " + juce::String(id);
+}
+inline const char* const noWaveChoice = "-";
+
+inline const char* const importDialogTitle = "Import Quelo JSON preset or ZYR Current Pattern (.syx)";
+inline const char* const importPatterns = "*.json;*.syx";
+inline const char* const pcmDialogTitle = "Load Quelovst PCM bank manifest";
+inline const char* const pcmPatterns = "*.json";
+inline const char* const pcmAlertTitle = "PCM Bank";
+} // namespace quelo::editortext

@@ -1,0 +1,210 @@
+#pragma once
+
+#include "editor/ZYRVSTLookAndFeel.h"
+#include "processor/PluginProcessor.h"
+
+#include <array>
+#include <functional>
+
+/** The instrument's window: a header with the file and sound commands, and five panels holding one
+    control per parameter. Construction and layout are in PluginEditor.cpp, the labels and lists that
+    follow the oscillator and effect types in EditorContextLabels.cpp, the header commands in
+    EditorCommands.cpp and the small components in EditorWidgets.cpp. */
+class ZYRVSTAudioProcessorEditor : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    using Tree = juce::AudioProcessorValueTreeState;
+
+    /** A titled, rounded panel that groups controls. */
+    class Section : public juce::Component
+    {
+    public:
+        explicit Section(juce::String titleText);
+        ~Section() override;
+        void paint(juce::Graphics& g) override;
+        /** The area below the title strip, in the section's own coordinates. */
+        juce::Rectangle<int> contentBounds() const;
+
+        juce::String title;
+    };
+
+    /** A captioned rotary knob bound to one parameter. */
+    class Dial : public juce::Component
+    {
+    public:
+        Dial(Tree& tree, const juce::String& parameterID, const juce::String& captionText);
+        ~Dial() override;
+        /** Shows and edits the value as -63 .. 63 around the panel centre 64. */
+        void useNativeBipolar();
+        void setTextFromValueFunction(std::function<juce::String(double)> function);
+        void setCaption(const juce::String& text);
+        /** Rebuilds the text for text functions that depend on more than the knob's own value. */
+        void refreshDisplay();
+        void resized() override;
+
+        juce::Label caption;
+        juce::Slider slider;
+        std::unique_ptr<Tree::SliderAttachment> attachment; // after the slider, so destroyed first
+    };
+
+    /** A caption above a combo box. */
+    class LabeledCombo : public juce::Component
+    {
+    public:
+        explicit LabeledCombo(const juce::String& captionText);
+        ~LabeledCombo() override;
+        void resized() override;
+
+        juce::ComboBox combo;
+        juce::Label label;
+    };
+
+    /** A caption above an on/off toggle. */
+    class LabeledToggle : public juce::Component
+    {
+    public:
+        explicit LabeledToggle(const juce::String& captionText);
+        ~LabeledToggle() override;
+        void resized() override;
+
+        juce::ToggleButton button;
+        juce::Label label;
+    };
+
+    /** What LOAD PCM BANK reports in its alert. */
+    struct PcmBankAlert
+    {
+        juce::MessageBoxIconType icon;
+        juce::String title;
+        juce::String message;
+    };
+
+    explicit ZYRVSTAudioProcessorEditor(ZYRVSTAudioProcessor& owner);
+    ~ZYRVSTAudioProcessorEditor() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    /** Places the components side by side in the row, 6 pixels apart, in equal whole widths. */
+    static void layoutRow(juce::Rectangle<int> row, std::initializer_list<juce::Component*> components);
+
+    // Labels and lists that follow the oscillator and effect types (EditorContextLabels.cpp)
+    void updateFxDisplay(int slot);
+    void updateOscEditDisplay();
+    void updateWaveChoices(bool resetWaveIfOutOfRange);
+    juce::StringArray waveNamesForOscillator(int oscType) const;
+    void setWaveParameter(int index);
+    /** Catches type and wave changes made by the host, an import or the state; 12 times a second. */
+    void timerCallback() override;
+
+    // Header commands (EditorCommands.cpp). Each dialog hands its file to the function after it.
+    void importPresetFile(const juce::File& file);
+    void presetSelected();
+    void randomizeSound();
+    PcmBankAlert loadPcmBankFile(const juce::File& file);
+
+private:
+    void addHeader();
+    void addSectionsAndControls();
+    void bindControls();
+    void installContextHooks();
+    void importPresetClicked();
+    void loadPcmBankClicked();
+    /** Runs an import or randomisation, then rebuilds the labels, lists and texts that depend on
+        the sound; returns the change's message. */
+    juce::String applySoundChange(const std::function<juce::String()>& change);
+    /** Whether the oscillator type selector just changed by a choice made in this window. */
+    bool oscTypeChosenHere();
+    void showImportStatus(const juce::String& message);
+    Dial& fxEditDial(int slot, int edit);
+
+    ZYRVSTAudioProcessor& processorRef;
+
+public:
+    // The window's parts, in the order they are built and torn down; public so that the tests and
+    // the snapshot tool can see what the window shows.
+    ZYRVSTLookAndFeel lookAndFeel;
+    juce::Label titleLabel;
+    juce::Label subtitleLabel;
+    juce::TextButton importButton;
+    juce::ComboBox presetBox;
+    juce::TextButton randomButton;
+    juce::Label seedLabel;
+    juce::TextButton pcmButton;
+    juce::Label pcmLabel;
+    std::unique_ptr<juce::FileChooser> importChooser;
+    std::unique_ptr<juce::FileChooser> pcmChooser;
+    juce::File presetSourceFile;
+    bool fillingPresetBox = false;
+
+    Section partCommonSection{ "PART COMMON" };
+    Section modulationSection{ "MODULATION" };
+    Section oscillatorSection{ "SYNTH OSCILLATOR" };
+    Section filterSection{ "SYNTH FILTER" };
+    Section fxSection{ "FX ENGINE" };
+
+    Dial tuneDial{ processorRef.apvts, "tune", "PITCH / TUNE" };
+    Dial glideDial{ processorRef.apvts, "glide", "GLIDE" };
+    Dial egTimeDial{ processorRef.apvts, "egTime", "EG TIME" };
+    LabeledToggle ampEgToggle{ "AMP EG" };
+    LabeledToggle rollToggle{ "ROLL" };
+    LabeledCombo rollTypeCombo{ "ROLL TYPE" };
+    Dial modSpeedDial{ processorRef.apvts, "modSpeed", "SPEED" };
+    Dial modDepthDial{ processorRef.apvts, "modDepth", "DEPTH" };
+    LabeledCombo modTypeCombo{ "TYPE" };
+    LabeledToggle bpmSyncToggle{ "BPM SYNC" };
+    LabeledCombo modDestCombo{ "DESTINATION" };
+    LabeledCombo oscTypeCombo{ "TYPE" };
+    LabeledCombo waveCombo{ "WAVE / PCM" };
+    Dial edit1Dial{ processorRef.apvts, "edit1", "OSC EDIT 1" };
+    Dial edit2Dial{ processorRef.apvts, "edit2", "OSC EDIT 2" };
+    LabeledCombo filterTypeCombo{ "TYPE" };
+    Dial cutoffDial{ processorRef.apvts, "cutoff", "CUTOFF" };
+    Dial resonanceDial{ processorRef.apvts, "resonance", "RESONANCE" };
+    Dial egIntDial{ processorRef.apvts, "egInt", "EG INT" };
+    Dial driveDial{ processorRef.apvts, "drive", "DRIVE" };
+    LabeledCombo fx1TypeCombo{ "FX1 TYPE" };
+    Dial fx1Edit1Dial{ processorRef.apvts, "fx1Edit1", "FX EDIT 1" };
+    Dial fx1Edit2Dial{ processorRef.apvts, "fx1Edit2", "FX EDIT 2" };
+    LabeledCombo fx2TypeCombo{ "FX2 TYPE" };
+    Dial fx2Edit1Dial{ processorRef.apvts, "fx2Edit1", "FX EDIT 1" };
+    Dial fx2Edit2Dial{ processorRef.apvts, "fx2Edit2", "FX EDIT 2" };
+    LabeledCombo fx3TypeCombo{ "FX3 TYPE" };
+    Dial fx3Edit1Dial{ processorRef.apvts, "fx3Edit1", "FX EDIT 1" };
+    Dial fx3Edit2Dial{ processorRef.apvts, "fx3Edit2", "FX EDIT 2" };
+    LabeledCombo fxSelectCombo{ "FX SELECT" };
+    LabeledCombo fxChainCombo{ "FX CHAIN" };
+
+    std::unique_ptr<Tree::ComboBoxAttachment> oscTypeAttachment, rollTypeAttachment, filterTypeAttachment,
+        modTypeAttachment, modDestAttachment, fx1TypeAttachment, fx2TypeAttachment, fx3TypeAttachment,
+        fxSelectAttachment, fxChainAttachment;
+    std::unique_ptr<Tree::ButtonAttachment> ampEgAttachment, rollAttachment, bpmSyncAttachment;
+
+    /** Sees the change gestures on "oscType". The type selector changes both when the user picks a
+        type, which its attachment writes inside a gesture, and when the attachment shows a type set
+        elsewhere; only the first may reset the wave. */
+    class GestureWatcher : private juce::AudioProcessorParameter::Listener
+    {
+    public:
+        explicit GestureWatcher(juce::AudioProcessorParameter* watched);
+        ~GestureWatcher() override;
+        /** True once after a gesture has ended. */
+        bool takeEndedGesture() { return gestureEnded.exchange(false); }
+
+    private:
+        void parameterValueChanged(int, float) override {}
+        void parameterGestureChanged(int, bool starting) override;
+
+        juce::AudioProcessorParameter* parameter;
+        std::atomic<bool> gestureEnded{ false };
+    };
+    GestureWatcher oscTypeGestures{ processorRef.apvts.getParameter("oscType") };
+    bool applyingSound = false;
+
+    int lastOscType = -1;
+    int lastWave = -1;
+    std::array<int, 3> lastFxType{ -1, -1, -1 };
+    bool updatingWaveBox = false;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZYRVSTAudioProcessorEditor)
+};

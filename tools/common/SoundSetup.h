@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+class ZYRVSTAudioProcessor;
+
+/** What the command-line tools share: setting up a sound from the options, and reporting failures. */
+namespace quelo::cli
+{
+/** What went wrong, as a tool reports it: a message and the exit status. */
+struct Failure
+{
+    juce::String message;
+    int exitCode = 1;
+};
+
+/** Sets each --set ID=VALUE after checking the ID and the value against the parameter's range. */
+std::optional<Failure> applyParameterSettings(ZYRVSTAudioProcessor& processor,
+                                              const std::vector<std::pair<juce::String, juce::String>>& sets);
+
+/** Restores a state written by the plug-in; a file that is not such a state is refused. */
+std::optional<Failure> restoreStateFile(ZYRVSTAudioProcessor& processor, const juce::File& file);
+
+/** Loads a PCM bank and prints the loader's report on stderr; anything but a successful load fails. */
+std::optional<Failure> loadPcmBank(ZYRVSTAudioProcessor& processor, const juce::File& manifestOrFolder);
+
+/** Imports a preset and prints the importer's message on stderr; anything but "Loaded..." fails. */
+std::optional<Failure> importPreset(ZYRVSTAudioProcessor& processor, const juce::File& file, int index);
+
+/** Writes a file through a temporary file beside it, so a failure never leaves a half-written file. */
+std::optional<Failure> writeThroughTemporary(const juce::File& target,
+                                             const std::function<bool(const juce::File&)>& write);
+
+/** "float", "int", "choice" or "bool". */
+juce::String parameterKind(const juce::RangedAudioParameter& parameter);
+/** A whole number without decimals, anything else as JUCE writes it. */
+juce::String numberText(double value);
+/** The range, and for a choice its names: "0..15 (Wave Form, ...)". */
+juce::String rangeText(const juce::RangedAudioParameter& parameter);
+
+/** A path given on the command line, relative to the working directory. */
+juce::File argumentFile(const juce::String& path);
+} // namespace quelo::cli

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <utility>
+#include <vector>
+
+namespace quelo::snapshot
+{
+struct SnapshotOptions
+{
+    juce::String outFile;
+    std::vector<std::pair<juce::String, juce::String>> sets;
+    juce::String presetFile;
+    int presetIndex = 0;
+    juce::String pcmBank;
+    bool help = false;
+};
+
+/** The options, or the one-line reason they are unusable. */
+struct ParsedSnapshotOptions
+{
+    SnapshotOptions options;
+    juce::String error;
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+ParsedSnapshotOptions parseSnapshotOptions(const juce::StringArray& args);
+
+juce::String snapshotUsage();
+} // namespace quelo::snapshot
