@@ -13,6 +13,12 @@ std::unique_ptr<juce::FileChooser> makeChooser(const char* title, const char* pa
     return std::make_unique<juce::FileChooser>(title, juce::File(), patterns, true, false, nullptr);
 }
 
+/** JUCE counts arrays as objects too; the formats mean JSON objects only. */
+bool isJsonObject(const juce::var& value)
+{
+    return value.getDynamicObject() != nullptr;
+}
+
 bool importSucceeded(const juce::String& message)
 {
     return message.startsWith(quelo::importtext::successPrefix);
@@ -40,7 +46,7 @@ void ZYRVSTAudioProcessorEditor::importPresetFile(const juce::File& file)
     juce::var root;
     const auto result =
         isDump ? quelo::readPatternPreset(file, 0, root) : juce::JSON::parse(file.loadFileAsString(), root);
-    if (result.failed() || !root.isObject())
+    if (result.failed() || !isJsonObject(root))
     {
         seedLabel.setText(text::importFailed, juce::dontSendNotification);
         seedLabel.setTooltip(result.getErrorMessage());
@@ -68,12 +74,12 @@ void ZYRVSTAudioProcessorEditor::importPresetFile(const juce::File& file)
             const auto& entry = presets[i];
             juce::String name = text::libraryRow(id);
             bool enabled = false;
-            if (entry.isObject())
+            if (isJsonObject(entry))
             {
                 const auto given = entry.getProperty("name", {}).toString().trim();
                 if (given.isNotEmpty())
                     name = given;
-                enabled = entry.getProperty("preset", {}).isObject();
+                enabled = isJsonObject(entry.getProperty("preset", {}));
             }
             presetBox.addItem(name, id);
             presetBox.setItemEnabled(id, enabled);

@@ -211,9 +211,13 @@ void ZYRVSTAudioProcessorEditor::installContextHooks()
     updateOscEditDisplay();
 
     // In addition to the attachments' own listeners: a type chosen here resets a wave it cannot show.
+    // A type set elsewhere also reaches the selector, through its attachment, possibly before the
+    // tree's own value follows; the timer shows that one.
     oscTypeCombo.combo.onChange = [this]
     {
-        updateWaveChoices(oscTypeChosenHere());
+        if (!oscTypeChosenHere())
+            return;
+        updateWaveChoices(true);
         updateOscEditDisplay();
     };
     waveCombo.combo.onChange = [this]

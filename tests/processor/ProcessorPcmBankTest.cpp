@@ -1,3 +1,4 @@
+#include "support/MessageLoop.h"
 #include "support/PcmFixtures.h"
 #include "support/ProcessorHelpers.h"
 
@@ -80,4 +81,35 @@ TEST(ExampleBank, LoadsWithoutWarnings)
     zyr::Engine engine;
     const auto report = engine.loadPcmBank(juce::File(QUELOVST_EXAMPLE_BANK));
     EXPECT_EQ(report, "Loaded PCM bank: Quelovst Example Bank\n3 slots, 4 sample zones.");
+}
+
+TEST_F(ProcessorPcmBank, AReplacedBankIsFreedWithoutAWindowSoonAfterTheAudioThreadMovesOn)
+{
+    ZYRVSTAudioProcessor processor;
+    processor.prepareToPlay(48000.0, 64);
+    juce::AudioBuffer<float> buffer(2, 64);
+    juce::MidiBuffer midi;
+
+    ASSERT_TRUE(processor.loadPcmBank(dir.folder).startsWith("Loaded PCM bank:"));
+    processor.processBlock(buffer, midi); // the audio thread now reads the first bank
+    std::weak_ptr<const zyr::Engine::PcmBank> first = processor.getEngine().getPcmBank();
+
+    ASSERT_TRUE(processor.loadPcmBank(dir / "other.json").startsWith("Loaded PCM bank:"));
+    EXPECT_FALSE(first.expired()) << "still in use";
+    EXPECT_TRUE(processor.isWaitingToFreeAPcmBank());
+
+    processor.processBlock(buffer, midi);
+    EXPECT_TRUE(runMessagesUntil([&] { return first.expired(); })) << "freed by the message thread";
+    EXPECT_FALSE(processor.isWaitingToFreeAPcmBank()) << "and the wait is over";
+    processor.releaseResources();
+}
+
+TEST_F(ProcessorPcmBank, ABankNotYetPlayedIsFreedAtOnceWhenReplaced)
+{
+    ZYRVSTAudioProcessor processor;
+    ASSERT_TRUE(processor.loadPcmBank(dir.folder).startsWith("Loaded PCM bank:"));
+    std::weak_ptr<const zyr::Engine::PcmBank> first = processor.getEngine().getPcmBank();
+    ASSERT_TRUE(processor.loadPcmBank(dir / "other.json").startsWith("Loaded PCM bank:"));
+    EXPECT_TRUE(first.expired());
+    EXPECT_FALSE(processor.isWaitingToFreeAPcmBank());
 }

@@ -1,3 +1,5 @@
+#include "editor/PluginEditor.h"
+#include "support/MessageLoop.h"
 #include "support/PcmFixtures.h"
 #include "support/ProcessorHelpers.h"
 
@@ -6,28 +8,36 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
-// Every allocation in this binary passes through these operators, so a test can count
-// what happens while the audio callback runs.
+// Every allocation in this binary passes through these operators, so a test can count what
+// happens while the audio callback runs on its thread, and how many blocks are alive.
 namespace
 {
-std::atomic<bool> counting{ false };
+thread_local bool counting = false; // set by the thread whose allocations are counted
 std::atomic<long> allocations{ 0 };
 std::atomic<long> deallocations{ 0 };
+std::atomic<long> liveBlocks{ 0 };
 
 void* allocate(std::size_t size)
 {
-    if (counting.load(std::memory_order_relaxed))
+    if (counting)
         allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size))
+    {
+        liveBlocks.fetch_add(1, std::memory_order_relaxed);
         return p;
+    }
     throw std::bad_alloc();
 }
 
 void release(void* p) noexcept
 {
-    if (p != nullptr && counting.load(std::memory_order_relaxed))
+    if (p == nullptr)
+        return;
+    if (counting)
         deallocations.fetch_add(1, std::memory_order_relaxed);
+    liveBlocks.fetch_sub(1, std::memory_order_relaxed);
     std::free(p);
 }
 } // namespace
@@ -274,4 +284,69 @@ TEST(RealtimeSafety, TheCounterSeesAllocations)
     delete p;
     counting = false;
     EXPECT_EQ(allocations.load(), 1);
+}
+
+namespace
+{
+/** Opens the window as a host does, lets it run and draw, and closes it. It is drawn into an image:
+    without a window manager, as under Xvfb, putting it on screen outside an application stops the
+    process with an X error (the standalone application's own test shows it on screen). */
+void openAndCloseWindow(ZYRVSTAudioProcessor& processor)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
+    auto& window = dynamic_cast<ZYRVSTAudioProcessorEditor&>(*editor);
+    window.timerCallback();
+    window.createComponentSnapshot(window.getLocalBounds());
+    const auto until = juce::Time::getMillisecondCounter() + 20;
+    runMessagesUntil([until] { return juce::Time::getMillisecondCounter() > until; });
+}
+} // namespace
+
+TEST(RealtimeSafety, OpeningAndClosingTheWindowWhileAudioRunsNeitherAllocatesOnTheAudioThreadNorLeaks)
+{
+    ZYRVSTAudioProcessor processor;
+    setRaw(processor, "fxSelect", 6);
+    processor.prepareToPlay(48000.0, 256);
+    allocations = deallocations = 0;
+
+    std::atomic<bool> running{ true };
+    std::atomic<int> blocks{ 0 };
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(2, 256);
+            juce::MidiBuffer midi;
+            midi.ensureSize(1024);
+            while (running.load())
+            {
+                midi.clear();
+                if (blocks.load() % 8 == 0)
+                    midi.addEvent(juce::MidiMessage::noteOn(1, 40 + blocks.load() % 30, 1.0f), 3);
+                counting = true;
+                processor.processBlock(buffer, midi);
+                counting = false;
+                ++blocks;
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+        });
+
+    // The first windows fill the framework's caches (fonts, glyphs, the desktop), which stop growing
+    // within about ten windows; after them, every window must give back all it took.
+    for (int i = 0; i < 20; ++i)
+        openAndCloseWindow(processor);
+    runMessagesUntil([] { return !quelo::compat::dispatchNextMessage(); });
+    const long liveBefore = liveBlocks.load();
+    for (int i = 0; i < 100; ++i)
+        openAndCloseWindow(processor);
+    runMessagesUntil([] { return !quelo::compat::dispatchNextMessage(); });
+    const long liveAfter = liveBlocks.load();
+
+    running = false;
+    audio.join();
+    processor.releaseResources();
+    EXPECT_GT(blocks.load(), 100);
+    EXPECT_EQ(allocations.load(), 0) << "allocations on the audio thread";
+    EXPECT_EQ(deallocations.load(), 0) << "frees on the audio thread";
+    EXPECT_EQ(liveAfter, liveBefore) << "blocks left behind by 100 windows";
+    EXPECT_EQ(processor.getActiveEditor(), nullptr);
 }

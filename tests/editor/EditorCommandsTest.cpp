@@ -1,0 +1,200 @@
+#include "presets/Randomiser.h"
+#include "support/EditorFixture.h"
+#include "support/PatternDumpBuilder.h"
+
+using namespace quelo::test;
+
+namespace
+{
+juce::StringArray listed(const juce::ComboBox& box)
+{
+    juce::StringArray items;
+    for (int i = 0; i < box.getNumItems(); ++i)
+        items.add(box.getItemText(i) + (box.isItemEnabled(box.getItemId(i)) ? "" : " (disabled)"));
+    return items;
+}
+
+/** A single preset whose "cutoff" byte (7) is the given value. */
+juce::String presetWithCutoff(int cutoff)
+{
+    return R"({"format":"Quelo synth preset","version":2,"values":{"7":)" + juce::String(cutoff) + "}}";
+}
+} // namespace
+
+TEST_F(EditorTest, ImportingADumpListsItsFiveSynthPartsAndChoosingOneImportsIt)
+{
+    PatternDumpBuilder builder;
+    for (int part = 0; part < 5; ++part)
+        builder.synthPart(part)[7] = (uint8_t) (10 + part); // cutoff
+    const auto data = builder.sysex();
+    (dir / "Live Set.syx").replaceWithData(data.data(), data.size());
+    auto& e = open();
+
+    e.importPresetFile(dir / "Live Set.syx");
+    EXPECT_EQ(listed(e.presetBox), juce::StringArray({ "Synth 1", "Synth 2", "Synth 3", "Synth 4", "Synth 5" }));
+    EXPECT_EQ(e.presetBox.getSelectedId(), 1);
+    EXPECT_EQ(raw("cutoff"), 10.0f);
+    EXPECT_EQ(e.seedLabel.getText(), "Preset loaded");
+    EXPECT_TRUE(e.seedLabel.getTooltip().startsWith("Loaded Quelo preset \"Live Set\""));
+    EXPECT_EQ(e.presetSourceFile, dir / "Live Set.syx");
+
+    e.presetBox.setSelectedId(3, juce::sendNotificationSync);
+    EXPECT_EQ(raw("cutoff"), 12.0f);
+    EXPECT_EQ(e.seedLabel.getText(), "Preset loaded");
+}
+
+TEST_F(EditorTest, ALibraryListsTrimmedNamesDisablesRowsWithoutAPresetAndImportsTheFirstEnabledRow)
+{
+    (dir / "lib.json")
+        .replaceWithText(R"({"format":"Quelo synth preset library","presets":[
+            {"name":"No Sound"},
+            {"name":"  Warm Bass  ","preset":)" +
+                         presetWithCutoff(33) + R"(},
+            "not an object",
+            {"name":"","preset":)" +
+                         presetWithCutoff(44) +
+                         R"(},
+            {"preset":)" +
+                         presetWithCutoff(55) + "}]}");
+    auto& e = open();
+    e.importPresetFile(dir / "lib.json");
+
+    EXPECT_EQ(listed(e.presetBox),
+              juce::StringArray({ "No Sound (disabled)", "Warm Bass", "Preset 3 (disabled)", "Preset 4", "Preset 5" }));
+    EXPECT_EQ(e.presetBox.getSelectedId(), 2);
+    EXPECT_EQ(raw("cutoff"), 33.0f) << "row 1, the first enabled one";
+    EXPECT_EQ(e.seedLabel.getText(), "Preset loaded");
+
+    e.presetBox.setSelectedId(5, juce::sendNotificationSync);
+    EXPECT_EQ(raw("cutoff"), 55.0f);
+}
+
+TEST_F(EditorTest, ALibraryWithNothingToImportChangesNeitherTheSoundNorTheStatus)
+{
+    (dir / "empty.json").replaceWithText(R"({"format":"Quelo synth preset library","presets":[]})");
+    (dir / "disabled.json")
+        .replaceWithText(R"({"format":"Quelo synth preset library","presets":[{"name":"A"},{"name":"B"}]})");
+    auto& e = open();
+    set("cutoff", 99);
+
+    e.importPresetFile(dir / "empty.json");
+    EXPECT_EQ(e.presetBox.getNumItems(), 0);
+    EXPECT_EQ(e.presetBox.getText(), "");
+    EXPECT_EQ(e.presetBox.getTextWhenNothingSelected(), "No preset library loaded");
+    EXPECT_EQ(e.seedLabel.getText(), "SEED --");
+
+    e.importPresetFile(dir / "disabled.json");
+    EXPECT_EQ(listed(e.presetBox), juce::StringArray({ "A (disabled)", "B (disabled)" }));
+    EXPECT_EQ(e.seedLabel.getText(), "SEED --");
+    EXPECT_EQ(raw("cutoff"), 99.0f);
+}
+
+TEST_F(EditorTest, AFileThatIsNoPresetSaysImportFailedAndKeepsTheList)
+{
+    (dir / "single.json").replaceWithText(presetWithCutoff(20));
+    (dir / "array.json").replaceWithText("[1, 2]");
+    (dir / "broken.json").replaceWithText("{\"format\": ");
+    auto& e = open();
+    e.importPresetFile(dir / "single.json");
+    EXPECT_EQ(listed(e.presetBox), juce::StringArray({ "single" }));
+
+    e.importPresetFile(dir / "array.json");
+    EXPECT_EQ(e.seedLabel.getText(), "Import failed");
+    EXPECT_EQ(e.seedLabel.getTooltip(), "");
+    EXPECT_EQ(listed(e.presetBox), juce::StringArray({ "single" }));
+    EXPECT_EQ(e.presetSourceFile, dir / "single.json");
+
+    e.importPresetFile(dir / "broken.json");
+    EXPECT_EQ(e.seedLabel.getText(), "Import failed");
+    EXPECT_TRUE(e.seedLabel.getTooltip().isNotEmpty()) << "the parser's message";
+    EXPECT_EQ(raw("cutoff"), 20.0f);
+}
+
+TEST_F(EditorTest, AnImportTheImporterRejectsShowsItsMessage)
+{
+    (dir / "empty.json").replaceWithText(R"({"format":"Quelo synth preset","version":2,"values":{}})");
+    auto& e = open();
+    e.importPresetFile(dir / "empty.json");
+    EXPECT_EQ(e.seedLabel.getText(), "Import failed");
+    EXPECT_EQ(e.seedLabel.getTooltip(), processor.importQueloPresetJson(dir / "empty.json", 0));
+    EXPECT_EQ(listed(e.presetBox), juce::StringArray({ "empty" }));
+}
+
+TEST_F(EditorTest, SelectingARowAfterTheFileWasDeletedDoesNothing)
+{
+    (dir / "lib.json")
+        .replaceWithText(R"({"format":"Quelo synth preset library","presets":[{"name":"A","preset":)" +
+                         presetWithCutoff(30) + R"(},{"name":"B","preset":)" + presetWithCutoff(40) + "}]}");
+    auto& e = open();
+    e.importPresetFile(dir / "lib.json");
+    ASSERT_EQ(raw("cutoff"), 30.0f);
+    e.randomizeSound();
+    const float randomCutoff = raw("cutoff");
+    const auto status = e.seedLabel.getText();
+
+    (dir / "lib.json").deleteFile();
+    e.presetBox.setSelectedId(2, juce::sendNotificationSync);
+    EXPECT_EQ(raw("cutoff"), randomCutoff);
+    EXPECT_EQ(e.seedLabel.getText(), status);
+}
+
+TEST_F(EditorTest, AnImportKeepsTheWaveItBringsForTheTypeItBrings)
+{
+    // Byte 0 is the wave, byte 2 the oscillator type: the type arrives after a wave it can show.
+    (dir / "dual.json").replaceWithText(R"({"format":"Quelo synth preset","version":2,"values":{"0":17,"2":1}})");
+    auto& e = open();
+    e.importPresetFile(dir / "dual.json");
+    EXPECT_EQ(raw("oscType"), 1.0f);
+    EXPECT_EQ(raw("wave"), 17.0f);
+    EXPECT_EQ(e.waveCombo.combo.getText(), "OSC1 Sine + OSC2 Triangle");
+    EXPECT_EQ(e.edit1Dial.caption.getText(), "OSC BALANCE");
+}
+
+TEST_F(EditorTest, RandomShowsTheWholeSixtyFourBitSeedAndRelabelsTheKnobs)
+{
+    auto& e = open();
+    e.seedLabel.setTooltip("kept");
+    e.randomButton.onClick();
+    const auto text = e.seedLabel.getText();
+    ASSERT_TRUE(text.startsWith("SEED "));
+    const auto digits = text.fromFirstOccurrenceOf("SEED ", false, false);
+    ASSERT_TRUE(digits.containsOnly("-0123456789"));
+    EXPECT_EQ(e.seedLabel.getTooltip(), "kept");
+
+    // The shown seed gives the same sound again, so it is the whole seed that was used.
+    ZYRVSTAudioProcessor again;
+    quelo::randomizeParameters(again.getParameters(), digits.getLargeIntValue());
+    for (auto* p : processor.getParameters())
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter*>(p)->getParameterID();
+        EXPECT_EQ(raw(id.toRawUTF8()), quelo::test::raw(again, id.toRawUTF8())) << id;
+    }
+
+    // The labels were rebuilt for whatever types the randomiser chose.
+    EXPECT_EQ(e.lastOscType, (int) raw("oscType"));
+    EXPECT_EQ(e.lastFxType[0], (int) raw("fx1Type"));
+    EXPECT_EQ(e.oscTypeCombo.combo.getSelectedItemIndex(), (int) raw("oscType"));
+}
+
+TEST_F(EditorTest, LoadingABankShowsItsNameAndAnInformationAlertAndAFailureAWarning)
+{
+    writeWav(dir / "a.wav", 500);
+    (dir / "pcm_bank.json").replaceWithText(R"({"name":"Tape Choir","slots":[{"index":4,"file":"a.wav"}]})");
+    (dir / "bad.json").replaceWithText(R"({"name":"Bad","slots":[]})");
+    auto& e = open();
+
+    const auto failedFirst = e.loadPcmBankFile(dir / "bad.json");
+    EXPECT_EQ(failedFirst.icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ(e.pcmLabel.getText(), "PCM: internal proxy") << "no bank loaded, so unchanged";
+
+    const auto loaded = e.loadPcmBankFile(dir / "pcm_bank.json");
+    EXPECT_EQ(loaded.icon, juce::MessageBoxIconType::InfoIcon);
+    EXPECT_EQ(loaded.title, "PCM Bank");
+    EXPECT_TRUE(loaded.message.startsWith("Loaded PCM bank:"));
+    EXPECT_EQ(e.pcmLabel.getText(), "PCM: Tape Choir");
+
+    const auto failed = e.loadPcmBankFile(dir / "bad.json");
+    EXPECT_EQ(failed.icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ(failed.message, processor.loadPcmBank(dir / "bad.json"));
+    EXPECT_EQ(e.pcmLabel.getText(), "PCM: Tape Choir") << "the bank still loaded";
+}

@@ -1,0 +1,93 @@
+#include "editor/Palette.h"
+#include "support/PcmFixtures.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+using quelo::test::TempFolder;
+
+namespace
+{
+struct Run
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+Run runSnapshot(const juce::StringArray& args)
+{
+    juce::StringArray command{ QUELOVST_SNAPSHOT_PATH };
+    command.addArray(args);
+    juce::ChildProcess process;
+    Run run;
+    if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return run;
+    run.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish(60000);
+    run.exitCode = (int) process.getExitCode();
+    return run;
+}
+
+const juce::String examples = QUELOVST_EXAMPLES;
+} // namespace
+
+TEST(SnapshotTool, DrawsTheWindowOfASoundIntoAPngOfTheWindowsSize)
+{
+    TempFolder dir;
+    const auto plain = dir / "default.png";
+    const auto imported = dir / "imported.png";
+    auto run = runSnapshot({ "--out", plain.getFullPathName() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    run = runSnapshot({ "--preset", examples + "/presets/quelo-library.json", "--index", "1", "--set", "fx1Type=9",
+                        "--out", imported.getFullPathName() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const auto first = juce::ImageFileFormat::loadFrom(plain);
+    const auto second = juce::ImageFileFormat::loadFrom(imported);
+    ASSERT_EQ(first.getBounds(), juce::Rectangle<int>(0, 0, 1240, 720));
+    ASSERT_EQ(second.getBounds(), juce::Rectangle<int>(0, 0, 1240, 720));
+    EXPECT_EQ(first.getPixelAt(5, 0), zyrBlueDark.darker(0.25f)) << "the window's own background";
+
+    // The FX1 edit caption (panel at 748, 372; knob at 164, 40) reads differently for another type.
+    const juce::Rectangle<int> caption(748 + 164, 372 + 40, 149, 20);
+    bool differs = false;
+    for (int y = caption.getY(); y < caption.getBottom() && !differs; ++y)
+        for (int x = caption.getX(); x < caption.getRight() && !differs; ++x)
+            differs = first.getPixelAt(x, y) != second.getPixelAt(x, y);
+    EXPECT_TRUE(differs);
+}
+
+TEST(SnapshotTool, BadInputIsNamedAndWritesNothing)
+{
+    TempFolder dir;
+    const auto out = dir / "x.png";
+    const struct
+    {
+        juce::StringArray args;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        { { "--out", out.getFullPathName(), "--wobble" }, 2, "unknown option '--wobble'" },
+        { {}, 2, "nothing to do" },
+        { { "--out", out.getFullPathName(), "--set", "nope=1" }, 2, "unknown parameter ID 'nope'" },
+        { { "--out", out.getFullPathName(), "--set", "cutoff=200" }, 2, "bad value '200' for cutoff" },
+        { { "--out", out.getFullPathName(), "--index", "x" }, 2, "bad --index 'x'" },
+        { { "--out", out.getFullPathName(), "--preset", (dir / "missing.json").getFullPathName() },
+          1,
+          "Preset file not found." },
+        { { "--out", out.getFullPathName(), "--pcm-bank", dir.folder.getFullPathName() }, 1, "" },
+        { { "--out", (dir / "no/such/folder/x.png").getFullPathName() }, 1, "cannot write" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto run = runSnapshot(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args.joinIntoString(" ") << ": " << run.output;
+        EXPECT_TRUE(run.output.startsWith("quelovst-snapshot: ")) << run.output;
+        EXPECT_TRUE(run.output.contains(c.message)) << run.output;
+        EXPECT_FALSE(out.exists()) << c.args.joinIntoString(" ");
+    }
+
+    const auto help = runSnapshot({ "--help" });
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.output.startsWith("Usage: quelovst-snapshot --out FILE.png"));
+}
