@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the standalone application, starts it on a virtual X display and saves a picture of its
+# window. Usage: scripts/screenshot-standalone.sh [OUT.png]   (default docs/images/standalone.png)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+out="${1:-docs/images/standalone.png}"
+scripts/install-deps.sh
+scripts/build.sh --target Quelovst_Standalone >/dev/null
+tests/standalone/show-window.sh "$PWD/build/Quelovst_artefacts/Release/Standalone/Quelovst" "$out"
