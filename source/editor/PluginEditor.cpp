@@ -7,16 +7,6 @@
 
 namespace
 {
-/** The effect names in parameter order, shared by the three effect-type selectors. */
-const juce::StringArray& zyrEffectNames()
-{
-    static const juce::StringArray names{ "REVERB",     "BPM SYNC DELAY", "SHORT DELAY", "MOD DELAY",   "GRAIN SHIFTER",
-                                          "CHO/FLG",    "PHASER",         "RING MOD",    "TALKING MOD", "PITCH SHIFTER",
-                                          "COMPRESSOR", "DISTORTION",     "DECIMATOR",   "EQ",          "LPF",
-                                          "HPF" };
-    return names;
-}
-
 void styleHeaderLabel(juce::Label& label, const juce::String& text, juce::Colour colour, const juce::Font& font,
                       juce::Justification justification)
 {
@@ -33,13 +23,14 @@ void styleHeaderButton(juce::TextButton& button, const juce::String& text, juce:
     button.setColour(juce::TextButton::buttonColourId, fill);
 }
 
-/** Items get IDs from 1, so an item's ID is its choice index + 1, as the attachments expect. */
-template <typename Attachment, typename Control>
-std::unique_ptr<Attachment> fillAndAttach(juce::AudioProcessorValueTreeState& tree, const char* id, Control& control,
-                                          const juce::StringArray& items)
+/** Lists the parameter's own choices with IDs from 1, so an item's ID is its choice index + 1 as the
+    attachment expects, then attaches; filled first, so the attachment can select the current item. */
+std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>
+fillAndAttach(juce::AudioProcessorValueTreeState& tree, const char* id, juce::ComboBox& combo)
 {
-    control.combo.addItemList(items, 1);
-    return std::make_unique<Attachment>(tree, id, control.combo);
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*>(tree.getParameter(id)))
+        combo.addItemList(choice->choices, 1);
+    return std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment>(tree, id, combo);
 }
 } // namespace
 
@@ -132,23 +123,17 @@ void ZYRVSTAudioProcessorEditor::addSectionsAndControls()
 
 void ZYRVSTAudioProcessorEditor::bindControls()
 {
-    using Combo = Tree::ComboBoxAttachment;
     auto& tree = processorRef.apvts;
-    // Each list is filled before its attachment exists, so the attachment can select the current item.
-    oscTypeAttachment = fillAndAttach<Combo>(tree, "oscType", oscTypeCombo, zyr::Engine::oscillatorNames());
-    rollTypeAttachment = fillAndAttach<Combo>(tree, "rollType", rollTypeCombo, { "2", "3", "4" });
-    filterTypeAttachment = fillAndAttach<Combo>(tree, "filterType", filterTypeCombo, { "LPF", "HPF", "BPF", "BPF+" });
-    modTypeAttachment =
-        fillAndAttach<Combo>(tree, "modType", modTypeCombo, { "Saw", "Square", "Triangle", "Noise", "Decay" });
-    modDestAttachment = fillAndAttach<Combo>(tree, "modDest", modDestCombo,
-                                             { "Pitch", "OSC Edit 1", "OSC Edit 2", "Cutoff", "Amp", "Pan" });
-    fx1TypeAttachment = fillAndAttach<Combo>(tree, "fx1Type", fx1TypeCombo, zyrEffectNames());
-    fx2TypeAttachment = fillAndAttach<Combo>(tree, "fx2Type", fx2TypeCombo, zyrEffectNames());
-    fx3TypeAttachment = fillAndAttach<Combo>(tree, "fx3Type", fx3TypeCombo, zyrEffectNames());
-    fxSelectAttachment = fillAndAttach<Combo>(tree, "fxSelect", fxSelectCombo,
-                                              { "None", "FX1", "FX2", "FX3", "FX1+FX2", "FX2+FX3", "FX1+FX2+FX3" });
-    fxChainAttachment = fillAndAttach<Combo>(
-        tree, "fxChain", fxChainCombo, { "Direct routing", "Unchained", "FX1 > FX2", "FX2 > FX3", "FX1 > FX2 > FX3" });
+    oscTypeAttachment = fillAndAttach(tree, "oscType", oscTypeCombo.combo);
+    rollTypeAttachment = fillAndAttach(tree, "rollType", rollTypeCombo.combo);
+    filterTypeAttachment = fillAndAttach(tree, "filterType", filterTypeCombo.combo);
+    modTypeAttachment = fillAndAttach(tree, "modType", modTypeCombo.combo);
+    modDestAttachment = fillAndAttach(tree, "modDest", modDestCombo.combo);
+    fx1TypeAttachment = fillAndAttach(tree, "fx1Type", fx1TypeCombo.combo);
+    fx2TypeAttachment = fillAndAttach(tree, "fx2Type", fx2TypeCombo.combo);
+    fx3TypeAttachment = fillAndAttach(tree, "fx3Type", fx3TypeCombo.combo);
+    fxSelectAttachment = fillAndAttach(tree, "fxSelect", fxSelectCombo.combo);
+    fxChainAttachment = fillAndAttach(tree, "fxChain", fxChainCombo.combo);
 
     using Button = Tree::ButtonAttachment;
     ampEgAttachment = std::make_unique<Button>(tree, "ampEg", ampEgToggle.button);

@@ -5,6 +5,7 @@
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace quelo::cli
 {
@@ -50,6 +51,20 @@ std::optional<Failure> writeThroughTemporary(const juce::File& target,
     if (!write(temporary.getFile()) || !temporary.overwriteTargetFileWithTemporary())
         return Failure{ "cannot write '" + target.getFullPathName() + "'", 1 };
     return std::nullopt;
+}
+
+juce::StringArray commandLineArguments(int argc, char* argv[])
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add(juce::String::fromUTF8(argv[i]));
+    return args;
+}
+
+int report(const char* tool, const Failure& failure)
+{
+    std::fprintf(stderr, "%s: %s\n", tool, failure.message.toRawUTF8());
+    return failure.exitCode;
 }
 
 juce::File argumentFile(const juce::String& path)

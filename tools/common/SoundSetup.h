@@ -42,6 +42,12 @@ juce::String numberText(double value);
 /** The range, and for a choice its names: "0..15 (Wave Form, ...)". */
 juce::String rangeText(const juce::RangedAudioParameter& parameter);
 
+/** The program's arguments after its name. */
+juce::StringArray commandLineArguments(int argc, char* argv[]);
+
+/** Prints "TOOL: message" on stderr and returns the failure's exit status. */
+int report(const char* tool, const Failure& failure);
+
 /** A path given on the command line, relative to the working directory. */
 juce::File argumentFile(const juce::String& path);
 } // namespace quelo::cli

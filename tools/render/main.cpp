@@ -4,24 +4,13 @@
 
 #include <cstdio>
 
-namespace
-{
-int report(const quelo::cli::Failure& failure)
-{
-    std::fprintf(stderr, "quelovst-render: %s\n", failure.message.toRawUTF8());
-    return failure.exitCode;
-}
-} // namespace
-
 int main(int argc, char* argv[])
 {
+    constexpr const char* tool = "quelovst-render";
     using namespace quelo::render;
     using namespace quelo::cli;
 
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add(juce::String::fromUTF8(argv[i]));
-
+    const auto args = commandLineArguments(argc, argv);
     const auto parsed = parseRenderOptions(args);
     if (parsed.options.help)
     {
@@ -29,7 +18,7 @@ int main(int argc, char* argv[])
         return 0;
     }
     if (!parsed.ok())
-        return report({ parsed.error, 2 });
+        return report(tool, { parsed.error, 2 });
 
     const auto& options = parsed.options;
     juce::ScopedJuceInitialiser_GUI juce; // the parameter tree needs a message manager
@@ -43,29 +32,29 @@ int main(int argc, char* argv[])
 
     TimedEvents events;
     if (auto failure = collectEvents(options, events))
-        return report(*failure);
+        return report(tool, *failure);
 
     if (options.stateFile.isNotEmpty())
         if (auto failure = restoreStateFile(processor, argumentFile(options.stateFile)))
-            return report(*failure);
+            return report(tool, *failure);
     if (options.pcmBank.isNotEmpty())
         if (auto failure = loadPcmBank(processor, argumentFile(options.pcmBank)))
-            return report(*failure);
+            return report(tool, *failure);
     if (options.presetFile.isNotEmpty())
         if (auto failure = importPreset(processor, argumentFile(options.presetFile), options.presetIndex))
-            return report(*failure);
+            return report(tool, *failure);
     if (options.randomize)
         std::fprintf(stderr, "SEED %lld\n", (long long) processor.randomizeSound());
     if (auto failure = applyParameterSettings(processor, options.sets))
-        return report(*failure);
+        return report(tool, *failure);
 
     if (options.dumpParams)
         std::printf("%s\n", parameterValuesJson(processor).toRawUTF8());
     if (options.saveStateFile.isNotEmpty())
         if (auto failure = saveStateFile(processor, argumentFile(options.saveStateFile)))
-            return report(*failure);
+            return report(tool, *failure);
     if (options.outFile.isNotEmpty())
         if (auto failure = renderToFile(processor, options, events))
-            return report(*failure);
+            return report(tool, *failure);
     return 0;
 }

@@ -6,11 +6,6 @@
 
 namespace
 {
-int report(const quelo::cli::Failure& failure)
-{
-    std::fprintf(stderr, "quelovst-snapshot: %s\n", failure.message.toRawUTF8());
-    return failure.exitCode;
-}
 
 /** Draws the window as the processor's sound shows it, in software, so no display is needed. */
 juce::Image drawWindow(ZYRVSTAudioProcessor& processor)
@@ -22,13 +17,11 @@ juce::Image drawWindow(ZYRVSTAudioProcessor& processor)
 
 int main(int argc, char* argv[])
 {
+    constexpr const char* tool = "quelovst-snapshot";
     using namespace quelo::snapshot;
     using namespace quelo::cli;
 
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add(juce::String::fromUTF8(argv[i]));
-
+    const auto args = commandLineArguments(argc, argv);
     const auto parsed = parseSnapshotOptions(args);
     if (parsed.options.help)
     {
@@ -36,7 +29,7 @@ int main(int argc, char* argv[])
         return 0;
     }
     if (!parsed.ok())
-        return report({ parsed.error, 2 });
+        return report(tool, { parsed.error, 2 });
 
     const auto& options = parsed.options;
     juce::ScopedJuceInitialiser_GUI juce;
@@ -44,12 +37,12 @@ int main(int argc, char* argv[])
 
     if (options.pcmBank.isNotEmpty())
         if (auto failure = loadPcmBank(processor, argumentFile(options.pcmBank)))
-            return report(*failure);
+            return report(tool, *failure);
     if (options.presetFile.isNotEmpty())
         if (auto failure = importPreset(processor, argumentFile(options.presetFile), options.presetIndex))
-            return report(*failure);
+            return report(tool, *failure);
     if (auto failure = applyParameterSettings(processor, options.sets))
-        return report(*failure);
+        return report(tool, *failure);
 
     const auto image = drawWindow(processor);
     const auto target = argumentFile(options.outFile);
@@ -61,6 +54,6 @@ int main(int argc, char* argv[])
                                                  return stream.openedOk() && png.writeImageToStream(image, stream) &&
                                                         (stream.flush(), stream.getStatus().wasOk());
                                              }))
-        return report(*failure);
+        return report(tool, *failure);
     return 0;
 }
