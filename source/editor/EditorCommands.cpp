@@ -115,14 +115,12 @@ void ZYRVSTAudioProcessorEditor::presetSelected()
 
 void ZYRVSTAudioProcessorEditor::randomizeSound()
 {
-    juce::int64 seed = 0;
     applySoundChange(
-        [&]
+        [this]
         {
-            seed = processorRef.randomizeSound();
+            seedLabel.setText(quelo::editortext::seed(processorRef.randomizeSound()), juce::dontSendNotification);
             return juce::String();
         });
-    seedLabel.setText(quelo::editortext::seed(seed), juce::dontSendNotification);
 }
 
 void ZYRVSTAudioProcessorEditor::loadPcmBankClicked()

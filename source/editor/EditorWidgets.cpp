@@ -46,7 +46,7 @@ void Editor::Section::paint(juce::Graphics& g)
 
 juce::Rectangle<int> Editor::Section::contentBounds() const
 {
-    return getLocalBounds().reduced(9).withTrimmedTop(31);
+    return { 9, 40, juce::jmax(getWidth() - 18, 0), juce::jmax(getHeight() - 49, 0) };
 }
 
 Editor::Dial::Dial(Tree& tree, const juce::String& parameterID, const juce::String& captionText)

@@ -54,6 +54,10 @@ ZYRVSTAudioProcessorEditor::ZYRVSTAudioProcessorEditor(ZYRVSTAudioProcessor& own
     bpmSyncToggle.button.onClick = [this] { modSpeedDial.refreshDisplay(); };
 
     installContextHooks();
+
+    // Sliders build their text boxes when the Dials are made, before they have a parent to take the
+    // window's colours from; this rebuilds them with the window's scheme.
+    sendLookAndFeelChange();
 }
 
 ZYRVSTAudioProcessorEditor::~ZYRVSTAudioProcessorEditor()

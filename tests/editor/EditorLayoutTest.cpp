@@ -141,3 +141,18 @@ TEST_F(EditorTest, TheSeparatorLineIsDrawnAtY66From18To1222)
     EXPECT_FALSE(lit(600, 68));
     EXPECT_EQ(image.getPixelAt(5, 0), zyrBlueDark.darker(0.25f));
 }
+
+TEST_F(EditorTest, KnobTextBoxesTakeTheWindowsColours)
+{
+    auto& e = open();
+    for (auto* dial : { &e.tuneDial, &e.fx3Edit2Dial })
+    {
+        juce::Label* box = nullptr;
+        for (auto* child : dial->slider.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*>(child))
+                box = label;
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->findColour(juce::Label::backgroundColourId), zyrBlueDark.darker(0.35f));
+        EXPECT_EQ(box->findColour(juce::Label::outlineColourId), zyrPanelEdge.withAlpha(0.65f));
+    }
+}
