@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
 
 /** Differences between the JUCE versions the instrument builds against (7 from Debian, and 8). */
@@ -12,6 +13,29 @@ inline juce::Font font(float height, int styleFlags = juce::Font::plain)
     return juce::Font(juce::FontOptions(height, styleFlags));
 #else
     return juce::Font(height, styleFlags);
+#endif
+}
+
+/** A writer of the format on the stream, with the format's own choice of sample type as JUCE 7 made it
+    (32-bit WAV is float). On success the writer owns the stream and the pointer is emptied; on failure
+    the stream stays with the caller. JUCE 8 replaced the raw-pointer overload with options. */
+inline std::unique_ptr<juce::AudioFormatWriter> createWriter(juce::AudioFormat& format,
+                                                             std::unique_ptr<juce::OutputStream>& stream,
+                                                             double sampleRate, int channels, int bitsPerSample,
+                                                             int qualityOptionIndex = 0)
+{
+#if JUCE_MAJOR_VERSION >= 8
+    return format.createWriterFor(stream, juce::AudioFormatWriterOptions{}
+                                              .withSampleRate(sampleRate)
+                                              .withNumChannels(channels)
+                                              .withBitsPerSample(bitsPerSample)
+                                              .withQualityOptionIndex(qualityOptionIndex));
+#else
+    std::unique_ptr<juce::AudioFormatWriter> writer(
+        format.createWriterFor(stream.get(), sampleRate, (unsigned) channels, bitsPerSample, {}, qualityOptionIndex));
+    if (writer != nullptr)
+        stream.release();
+    return writer;
 #endif
 }
 

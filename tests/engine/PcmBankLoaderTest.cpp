@@ -209,11 +209,9 @@ TEST_F(PcmBankLoader, AiffFlacAndOggVorbisLoadToo)
         juce::AudioBuffer<float> buffer(1, 4000);
         for (int i = 0; i < 4000; ++i)
             buffer.setSample(0, i, 0.25f * std::sin(0.05f * (float) i));
-        auto stream = std::make_unique<juce::FileOutputStream>(dir / c.file);
-        std::unique_ptr<juce::AudioFormatWriter> writer(
-            c.format->createWriterFor(stream.get(), 44100.0, 1, c.bits, {}, 5));
+        std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream>(dir / c.file);
+        auto writer = quelo::compat::createWriter(*c.format, stream, 44100.0, 1, c.bits, 5);
         ASSERT_NE(writer, nullptr) << c.file;
-        stream.release();
         writer->writeFromAudioSampleBuffer(buffer, 0, 4000);
         writer.reset();
 

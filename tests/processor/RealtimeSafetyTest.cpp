@@ -299,6 +299,7 @@ void openAndCloseWindow(ZYRVSTAudioProcessor& processor)
     window.createComponentSnapshot(window.getLocalBounds());
     const auto until = juce::Time::getMillisecondCounter() + 20;
     runMessagesUntil([until] { return juce::Time::getMillisecondCounter() > until; });
+    processor.editorBeingDeleted(editor.get()); // a host's part before it deletes the window (JUCE 8)
 }
 } // namespace
 

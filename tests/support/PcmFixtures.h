@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compat/JuceCompat.h"
 #include "engine/ZyrEngine.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -35,11 +36,9 @@ inline void writeWav(
         for (int i = 0; i < frames; ++i)
             buffer.setSample(c, i, value(c, i));
     file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream>(file);
+    std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream>(file);
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        wav.createWriterFor(stream.get(), sampleRate, (unsigned) channels, 32, {}, 0));
-    stream.release();
+    const auto writer = quelo::compat::createWriter(wav, stream, sampleRate, channels, 32);
     writer->writeFromAudioSampleBuffer(buffer, 0, frames);
 }
 

@@ -1,5 +1,7 @@
 // Writes the audio files of the example PCM bank (examples/pcm-bank) so that the
 // repository holds only the manifest and this generator, not the recordings.
+#include "compat/JuceCompat.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -25,15 +27,14 @@ bool writeWav(const juce::File& file, int channels, int bits, int length,
             buffer.setSample(c, i, sample(c, i));
 
     file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream>(file);
-    if (!stream->openedOk())
+    auto output = std::make_unique<juce::FileOutputStream>(file);
+    if (!output->openedOk())
         return false;
+    std::unique_ptr<juce::OutputStream> stream = std::move(output);
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        wav.createWriterFor(stream.get(), rate, (unsigned) channels, bits, {}, 0));
+    const auto writer = quelo::compat::createWriter(wav, stream, rate, channels, bits);
     if (writer == nullptr)
         return false;
-    stream.release();
     return writer->writeFromAudioSampleBuffer(buffer, 0, length);
 }
 

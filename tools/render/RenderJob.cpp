@@ -1,6 +1,7 @@
 #include "RenderJob.h"
 
 #include "MidiInput.h"
+#include "compat/JuceCompat.h"
 #include "engine/PcmBankReport.h"
 #include "presets/ImportMessages.h"
 #include "processor/PluginProcessor.h"
@@ -120,16 +121,16 @@ std::optional<Failure> renderToFile(ZYRVSTAudioProcessor& processor, const Rende
         target,
         [&](const juce::File& temporary)
         {
-            auto stream = std::make_unique<juce::FileOutputStream>(temporary);
-            if (!stream->openedOk())
+            auto file = std::make_unique<juce::FileOutputStream>(temporary);
+            if (!file->openedOk())
                 return false;
+            std::unique_ptr<juce::OutputStream> stream = std::move(file);
             juce::WavAudioFormat wav;
             // No metadata: the same inputs must give a bit-identical file.
-            std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(
-                stream.get(), options.sampleRate, (unsigned) options.channels, bitsFor(options.format), {}, 0));
+            const auto writer =
+                quelo::compat::createWriter(wav, stream, options.sampleRate, options.channels, bitsFor(options.format));
             if (writer == nullptr)
                 return false;
-            stream.release(); // the writer owns it now
 
             juce::AudioBuffer<float> buffer(options.channels, options.blockSize);
             juce::MidiBuffer midi;
