@@ -47,6 +47,7 @@ set(QUELOVST_SOURCES
   source/presets/PresetFx.cpp
   source/presets/PresetImport.cpp
   source/presets/Randomiser.cpp
+  source/common/InputLimits.cpp
   source/editor/ZYRVSTLookAndFeel.cpp
   source/editor/ValueTexts.cpp
   source/editor/EditorWidgets.cpp

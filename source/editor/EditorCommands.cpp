@@ -1,3 +1,4 @@
+#include "common/InputLimits.h"
 #include "editor/EditorTexts.h"
 #include "editor/PluginEditor.h"
 #include "engine/PcmBankReport.h"
@@ -44,8 +45,7 @@ void ZYRVSTAudioProcessorEditor::importPresetFile(const juce::File& file)
 
     const bool isDump = file.hasFileExtension("syx");
     juce::var root;
-    const auto result =
-        isDump ? quelo::readPatternPreset(file, 0, root) : juce::JSON::parse(file.loadFileAsString(), root);
+    const auto result = isDump ? quelo::readPatternPreset(file, 0, root) : quelo::input::parseJsonFile(file, root);
     if (result.failed() || !isJsonObject(root))
     {
         seedLabel.setText(text::importFailed, juce::dontSendNotification);

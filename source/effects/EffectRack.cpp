@@ -1,3 +1,4 @@
+#include "common/FiniteValues.h"
 #include "effects/DelayEffects.h"
 #include "effects/DynamicsEffects.h"
 #include "effects/ModulationEffects.h"
@@ -44,18 +45,20 @@ void ZYRVSTAudioProcessor::resetFx()
 
 void ZYRVSTAudioProcessor::processFxRack(juce::AudioBuffer<float>& buffer, double bpm)
 {
-    const int select = std::min((int) fxValues.select->load(std::memory_order_relaxed), 6);
+    const auto read = [](const std::atomic<float>* value, float fallback)
+    { return quelo::finiteOr(value->load(std::memory_order_relaxed), fallback); };
+    const int select = juce::jlimit(0, 6, (int) read(fxValues.select, 0.0f));
     if (select <= 0)
         return;
 
     float types[3], edits1[3], edits2[3];
     for (size_t k = 0; k < 3; ++k)
-        types[k] = fxValues.type[k]->load(std::memory_order_relaxed);
+        types[k] = juce::jlimit(0.0f, 15.0f, read(fxValues.type[k], 0.0f));
     for (size_t k = 0; k < 3; ++k)
-        edits1[k] = fxValues.edit1[k]->load(std::memory_order_relaxed);
+        edits1[k] = read(fxValues.edit1[k], 64.0f);
     for (size_t k = 0; k < 3; ++k)
-        edits2[k] = fxValues.edit2[k]->load(std::memory_order_relaxed);
-    const int chain = (int) fxValues.chain->load(std::memory_order_relaxed);
+        edits2[k] = read(fxValues.edit2[k], 64.0f);
+    const int chain = juce::jlimit(0, 4, (int) read(fxValues.chain, 0.0f));
 
     const int mask = quelo::effectRoute(select, chain);
     for (size_t k = 0; k < 3; ++k)
@@ -69,7 +72,7 @@ void ZYRVSTAudioProcessor::processFxSlot(juce::AudioBuffer<float>& buffer, FxSlo
     if (slot.delayL.empty() || buffer.getNumSamples() == 0 || buffer.getNumChannels() == 0)
         return;
 
-    const Controls c(edit1, edit2, bpm, slot);
+    const Controls c(quelo::finiteOr(edit1, 64.0f), quelo::finiteOr(edit2, 64.0f), quelo::usableTempo(bpm), slot);
     switch (juce::jlimit(0, 15, type))
     {
     case 0: runSlot(buffer, slot, Reverb(c)); break;

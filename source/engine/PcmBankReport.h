@@ -47,6 +47,21 @@ inline juce::String invalidOrVeryLong(const juce::String& fileText)
     return "Skipped invalid/very long sample " + fileText;
 }
 
+inline juce::String tooManyChannels(const juce::String& fileText, int channels)
+{
+    return "Skipped sample with " + juce::String(channels) + " channels (8 at most): " + fileText;
+}
+
+inline juce::String endsEarly(const juce::String& fileText)
+{
+    return "Sample file ends before its header says; the rest plays as silence: " + fileText;
+}
+
+inline juce::String nonFiniteSamples(const juce::String& fileText)
+{
+    return "Sample values that are not finite numbers play as silence: " + fileText;
+}
+
 inline juce::String loaded(const juce::String& name, int slots, int zones, const juce::StringArray& warnings)
 {
     auto report =

@@ -1,15 +1,46 @@
+#include "common/InputLimits.h"
 #include "engine/PcmBankReport.h"
 #include "engine/ZyrEngine.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zyr
 {
 namespace
 {
 constexpr double longestSampleSeconds = 300.0;
+constexpr unsigned mostChannels = 8; // more is no sample for an instrument, and a header can claim thousands
+
+/** Whether an uncompressed file holds fewer bytes than its header promises; the reader pads with
+    silence then, without a word. */
+bool endsEarly(const juce::AudioFormatReader& reader, const juce::File& file)
+{
+    const auto format = reader.getFormatName();
+    if (format != "WAV file" && format != "AIFF file")
+        return false;
+    const auto promised = reader.lengthInSamples * (juce::int64) reader.numChannels * reader.bitsPerSample / 8;
+    return file.getSize() < promised;
+}
+
+/** Non-finite samples (possible in float files) would read as "no sample" inside the voice. */
+bool replaceNonFinite(juce::AudioBuffer<float>& samples)
+{
+    bool replaced = false;
+    for (int channel = 0; channel < samples.getNumChannels(); ++channel)
+    {
+        auto* data = samples.getWritePointer(channel);
+        for (int i = 0; i < samples.getNumSamples(); ++i)
+            if (!std::isfinite(data[i]))
+            {
+                data[i] = 0.0f;
+                replaced = true;
+            }
+    }
+    return replaced;
+}
 
 /** JUCE counts arrays as objects too; the manifest means JSON objects only. */
 bool isJsonObject(const juce::var& value)
@@ -50,11 +81,20 @@ struct BankBuilder
             return;
         }
 
+        if (reader->numChannels > mostChannels)
+        {
+            warn(pcmreport::tooManyChannels(fileText, (int) reader->numChannels));
+            return;
+        }
+
         const int n = (int) length;
         const int channels = std::max(1, (int) reader->numChannels);
         juce::AudioBuffer<float> decoded(channels, n);
         decoded.clear();
-        reader->read(&decoded, 0, n, 0, true, true);
+        if (!reader->read(&decoded, 0, n, 0, true, true) || endsEarly(*reader, path))
+            warn(pcmreport::endsEarly(fileText));
+        if (replaceNonFinite(decoded))
+            warn(pcmreport::nonFiniteSamples(fileText));
 
         Engine::PcmZone zone;
         zone.samples.setSize(1, n);
@@ -119,7 +159,7 @@ juce::String Engine::loadPcmBank(const juce::File& file)
         return pcmreport::manifestNotFound(manifest);
 
     juce::var root;
-    const auto parsed = juce::JSON::parse(manifest.loadFileAsString(), root);
+    const auto parsed = quelo::input::parseJsonFile(manifest, root);
     if (parsed.failed())
         return pcmreport::invalidJson(parsed.getErrorMessage());
     if (!isJsonObject(root))

@@ -1,26 +1,37 @@
+#include "common/FiniteValues.h"
 #include "engine/ZyrEngine.h"
 
 #include <cmath>
+#include <limits>
 
 namespace zyr
 {
 namespace
 {
-constexpr double defaultBpm = 120.0;
-
 double tempoOf(const juce::AudioPlayHead::PositionInfo* position)
 {
     if (position != nullptr)
         if (auto bpm = position->getBpm())
-            return *bpm;
-    return defaultBpm;
+            return quelo::usableTempo(*bpm);
+    return quelo::defaultTempo;
 }
 
-/** Note and controller messages; anything longer (system exclusive, meta events) would need
-    heap storage to become a MidiMessage, and none of it concerns the voice. */
+/** A complete channel message: its length is the one its status byte calls for, and its data bytes
+    are below 0x80. Anything longer (system exclusive, meta events) would need heap storage to become
+    a MidiMessage, and none of it concerns the voice; a cut or garbled message could read as a false
+    note or velocity. */
 bool isChannelMessage(const juce::MidiMessageMetadata& event)
 {
-    return event.numBytes > 0 && event.numBytes <= 3 && event.data[0] >= 0x80 && event.data[0] < 0xf0;
+    if (event.numBytes <= 0 || event.data[0] < 0x80 || event.data[0] >= 0xf0)
+        return false;
+    const int kind = event.data[0] & 0xf0;
+    const int expected = kind == 0xc0 || kind == 0xd0 ? 2 : 3;
+    if (event.numBytes != expected)
+        return false;
+    for (int i = 1; i < expected; ++i)
+        if (event.data[i] >= 0x80)
+            return false;
+    return true;
 }
 } // namespace
 
@@ -69,20 +80,28 @@ void Engine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
 
     const double bpm = tempoOf(position);
     const int numSamples = buffer.getNumSamples();
-    if (numSamples <= 0)
-        return;
-
     auto event = midi.cbegin();
     const auto lastEvent = midi.cend();
-
-    for (int i = 0; i < numSamples; ++i)
+    const auto applyEventsUpTo = [&](int sample)
     {
-        for (; event != lastEvent && (*event).samplePosition <= i; ++event)
+        for (; event != lastEvent && (*event).samplePosition <= sample; ++event)
         {
             const auto metadata = *event;
             if (isChannelMessage(metadata))
                 handleMidiMessage(metadata.getMessage());
         }
+    };
+
+    // Some hosts send MIDI in blocks of no samples; a note-off lost there would leave the note sounding.
+    if (numSamples <= 0)
+    {
+        applyEventsUpTo(std::numeric_limits<int>::max());
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        applyEventsUpTo(i);
 
         stepRoll(bpm);
         const Modulation mod = routeModulation(nextLfo(bpm));

@@ -70,5 +70,13 @@ inline juce::String legacyLoaded(const juce::String& name, int count)
     return "Loaded legacy Quelo JSON \"" + name + "\". Imported " + juce::String(count) + " parameters.";
 }
 
+/** Appended to an import's message when values that are no numbers were left out. */
+inline juce::String refusedValues(const juce::StringArray& parameterIds)
+{
+    if (parameterIds.isEmpty())
+        return {};
+    return " Refused values that are not finite numbers: " + parameterIds.joinIntoString(", ") + ".";
+}
+
 inline const juce::String successPrefix = "Loaded";
 } // namespace quelo::importtext

@@ -1,3 +1,4 @@
+#include "common/InputLimits.h"
 #include "presets/ImportMessages.h"
 #include "presets/PatternDumpReceiver.h"
 #include "presets/PresetFx.h"
@@ -12,17 +13,24 @@ namespace
 namespace ids = quelo::ids;
 using KeyMap = std::map<juce::String, juce::var>;
 
-/** Writes parameters the way a user's gesture would, counting what it set. */
+/** Writes parameters the way a user's gesture would, counting what it set. A value that is no
+    number ("nan", "inf" in a file) is refused: the parameter keeps its value and the key is named. */
 struct ParameterWriter
 {
     juce::AudioProcessorValueTreeState& tree;
     int count = 0;
+    juce::StringArray refused;
 
     void set(const char* id, double raw)
     {
         auto* parameter = tree.getParameter(id);
         if (parameter == nullptr)
             return;
+        if (!std::isfinite(raw))
+        {
+            refused.addIfNotAlreadyThere(id);
+            return;
+        }
         parameter->beginChangeGesture();
         parameter->setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, parameter->convertTo0to1((float) raw)));
         parameter->endChangeGesture();
@@ -30,6 +38,18 @@ struct ParameterWriter
     }
 
     void setSwitch(const char* id, bool on) { set(id, on ? 1.0 : 0.0); }
+
+    /** A switch from a JSON value: true/false, or a number that is on when not 0. */
+    void setSwitch(const char* id, const juce::var& value)
+    {
+        if (value.isBool())
+            return setSwitch(id, (bool) value);
+        const double number = (double) value;
+        if (!std::isfinite(number))
+            refused.addIfNotAlreadyThere(id);
+        else
+            setSwitch(id, number != 0.0);
+    }
 };
 
 juce::String normaliseKey(const juce::String& key)
@@ -247,11 +267,11 @@ juce::String importLegacy(juce::DynamicObject& preset, const quelo::PresetFx& fx
                                { ids::bpmSync, { "bpmSync", "modBpmSync" } } };
     for (const auto& toggle : switches)
         if (const auto* value = find(toggle.aliases))
-            write.setSwitch(toggle.id, value->isBool() ? (bool) *value : (double) *value != 0.0);
+            write.setSwitch(toggle.id, *value);
 
     if (write.count == 0)
-        return quelo::importtext::legacyNothingFound;
-    return quelo::importtext::legacyLoaded(name, write.count);
+        return quelo::importtext::legacyNothingFound + quelo::importtext::refusedValues(write.refused);
+    return quelo::importtext::legacyLoaded(name, write.count) + quelo::importtext::refusedValues(write.refused);
 }
 
 juce::String versionText(const juce::var& object)
@@ -268,7 +288,7 @@ juce::String ZYRVSTAudioProcessor::importQueloPresetJson(const juce::File& file,
 
     juce::var root;
     const auto read = file.hasFileExtension("syx") ? quelo::readPatternPreset(file, index, root)
-                                                   : juce::JSON::parse(file.loadFileAsString(), root);
+                                                   : quelo::input::parseJsonFile(file, root);
     if (read.failed())
         return text::importFailed(read.getErrorMessage());
     if (root.getDynamicObject() == nullptr)
@@ -311,7 +331,7 @@ juce::String ZYRVSTAudioProcessor::importQueloPresetJson(const juce::File& file,
         return checked.getErrorMessage();
 
     // Everything that can fail is checked above: from here on parameters change.
-    ParameterWriter write{ apvts };
+    ParameterWriter write{ apvts, 0, {} };
     auto* values = presetObject->getProperty("values").getDynamicObject();
     if (values == nullptr)
         return importLegacy(*presetObject, fx, row, preset, name, write);
@@ -321,5 +341,6 @@ juce::String ZYRVSTAudioProcessor::importQueloPresetJson(const juce::File& file,
 
     const auto bytes = importBytes(*values, write);
     const int fxCount = importEffects(fx, row, preset, write);
-    return text::presetLoaded(name, info, write.count, bytes.levelOrPan, fxCount, fx.valid);
+    return text::presetLoaded(name, info, write.count, bytes.levelOrPan, fxCount, fx.valid) +
+           text::refusedValues(write.refused);
 }

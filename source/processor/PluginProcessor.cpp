@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 
+#include "common/FiniteValues.h"
 #include "editor/PluginEditor.h"
 #include "processor/ParameterIds.h"
 
@@ -106,30 +107,33 @@ bool ZYRVSTAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) co
 zyr::Params ZYRVSTAudioProcessor::collectParams() const
 {
     const auto& v = voiceValues;
-    auto raw = [](const std::atomic<float>* value) { return value->load(std::memory_order_relaxed); };
-    auto index = [&raw](const std::atomic<float>* value) { return (int) raw(value); };
-    auto on = [&raw](const std::atomic<float>* value) { return raw(value) > 0.5f; };
+    // A value that is no number (automation can send one) reads as the parameter's default.
+    const zyr::Params defaults;
+    auto raw = [](const std::atomic<float>* value, float fallback)
+    { return quelo::finiteOr(value->load(std::memory_order_relaxed), fallback); };
+    auto index = [&raw](const std::atomic<float>* value, int fallback) { return (int) raw(value, (float) fallback); };
+    auto on = [&raw](const std::atomic<float>* value) { return raw(value, 0.0f) > 0.5f; };
 
     zyr::Params p;
-    p.oscType = index(v.oscType);
-    p.wave = index(v.wave);
-    p.tune = raw(v.tune);
-    p.edit1 = raw(v.edit1);
-    p.edit2 = raw(v.edit2);
-    p.glide = raw(v.glide);
-    p.filterType = index(v.filterType);
-    p.cutoff = raw(v.cutoff);
-    p.resonance = raw(v.resonance);
-    p.egInt = raw(v.egInt);
-    p.drive = raw(v.drive);
-    p.egTime = raw(v.egTime);
+    p.oscType = index(v.oscType, defaults.oscType);
+    p.wave = index(v.wave, defaults.wave);
+    p.tune = raw(v.tune, defaults.tune);
+    p.edit1 = raw(v.edit1, defaults.edit1);
+    p.edit2 = raw(v.edit2, defaults.edit2);
+    p.glide = raw(v.glide, defaults.glide);
+    p.filterType = index(v.filterType, defaults.filterType);
+    p.cutoff = raw(v.cutoff, defaults.cutoff);
+    p.resonance = raw(v.resonance, defaults.resonance);
+    p.egInt = raw(v.egInt, defaults.egInt);
+    p.drive = raw(v.drive, defaults.drive);
+    p.egTime = raw(v.egTime, defaults.egTime);
     p.ampEg = on(v.ampEg);
     p.roll = on(v.roll);
-    p.rollDivisions = index(v.rollType) + 2;
-    p.modType = index(v.modType);
-    p.modDepth = raw(v.modDepth);
-    p.modSpeed = raw(v.modSpeed);
-    p.modDest = index(v.modDest);
+    p.rollDivisions = index(v.rollType, defaults.rollDivisions - 2) + 2;
+    p.modType = index(v.modType, defaults.modType);
+    p.modDepth = raw(v.modDepth, defaults.modDepth);
+    p.modSpeed = raw(v.modSpeed, defaults.modSpeed);
+    p.modDest = index(v.modDest, defaults.modDest);
     p.bpmSync = on(v.bpmSync);
     return p;
 }
@@ -156,13 +160,16 @@ void ZYRVSTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
     if (auto* head = getPlayHead())
         position = head->getPosition();
 
-    const auto* current = position.hasValue() ? &*position : nullptr;
-    engine.render(buffer, midi, current);
+    double bpm = quelo::defaultTempo;
+    if (position.hasValue())
+        if (auto hostBpm = position->getBpm())
+        {
+            // A tempo of NaN, infinity or zero would stop the roll and the synced LFO for good.
+            bpm = quelo::usableTempo(*hostBpm);
+            position->setBpm(bpm);
+        }
 
-    double bpm = 120.0;
-    if (current != nullptr)
-        if (auto hostBpm = current->getBpm())
-            bpm = *hostBpm;
+    engine.render(buffer, midi, position.hasValue() ? &*position : nullptr);
     processFxRack(buffer, bpm);
 }
 

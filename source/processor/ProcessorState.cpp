@@ -1,6 +1,9 @@
+#include "common/InputLimits.h"
 #include "engine/PcmBankReport.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
+
+#include <cmath>
 
 void ZYRVSTAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
@@ -12,8 +15,43 @@ void ZYRVSTAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
         copyXmlToBinary(*xml, destData);
 }
 
+namespace
+{
+/** Keeps the children a state may hold: a "PARAM" per known parameter, with a finite value limited to
+    the parameter's range. A child left out leaves its parameter as it was. */
+void keepOnlySoundParameters(juce::ValueTree& state, juce::AudioProcessorValueTreeState& tree)
+{
+    for (int i = state.getNumChildren(); --i >= 0;)
+    {
+        auto child = state.getChild(i);
+        auto* parameter = tree.getParameter(child.getProperty("id").toString());
+        if (!child.hasType("PARAM") || parameter == nullptr)
+        {
+            state.removeChild(i, nullptr);
+            continue;
+        }
+        if (!child.hasProperty("value"))
+            continue;
+        const double value = (double) child.getProperty("value");
+        if (!std::isfinite(value))
+        {
+            state.removeChild(i, nullptr);
+            continue;
+        }
+        const auto& range = parameter->getNormalisableRange();
+        const double limited = juce::jlimit((double) range.start, (double) range.end, value);
+        if (limited != value)
+            child.setProperty("value", limited, nullptr);
+    }
+}
+} // namespace
+
 void ZYRVSTAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    // XML nested deeper than any state would overflow the parser's recursion on a host's stack.
+    if (data == nullptr || sizeInBytes <= 0 ||
+        !quelo::input::xmlNestingWithin(static_cast<const char*>(data), (size_t) sizeInBytes))
+        return;
     const auto xml = getXmlFromBinary(data, sizeInBytes);
     if (xml == nullptr || !xml->hasTagName(apvts.state.getType()))
         return;
@@ -30,6 +68,7 @@ void ZYRVSTAudioProcessor::setStateInformation(const void* data, int sizeInBytes
         state.appendChild(chain, nullptr);
     }
 
+    keepOnlySoundParameters(state, apvts);
     apvts.replaceState(state);
 
     // A bank that has gone missing keeps its path, so the next save still names it.

@@ -130,14 +130,20 @@ TEST(Render, MonoBuffersCarryTheUnpannedSignal)
     EXPECT_GT(*std::max_element(out.begin(), out.end()), 0.5f);
 }
 
-TEST(Render, AnEmptyBlockLeavesTheMidiUnread)
+TEST(Render, ABlockOfNoSamplesStillAppliesItsMidi)
 {
     EngineRig rig;
     juce::AudioBuffer<float> buffer(2, 0);
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 0);
     rig.engine.render(buffer, midi, nullptr);
-    EXPECT_FALSE(rig.engine.isGateOpen());
+    EXPECT_TRUE(rig.engine.isGateOpen());
+    EXPECT_EQ(rig.engine.getCurrentNote(), 60);
+
+    midi.clear();
+    midi.addEvent(juce::MidiMessage::noteOff(1, 60), 3); // positions mean nothing in an empty block
+    rig.engine.render(buffer, midi, nullptr);
+    EXPECT_FALSE(rig.engine.isGateOpen()) << "the note-off is not lost";
 }
 
 TEST(Render, ReleaseResourcesResetsTheVoiceButKeepsThePitch)

@@ -1,5 +1,6 @@
 #include "SoundSetup.h"
 
+#include "common/InputLimits.h"
 #include "engine/PcmBankReport.h"
 #include "presets/ImportMessages.h"
 #include "processor/PluginProcessor.h"
@@ -120,7 +121,9 @@ std::optional<Failure> restoreStateFile(ZYRVSTAudioProcessor& processor, const j
     {
         const auto length = (size_t) juce::ByteOrder::littleEndianInt(static_cast<const char*>(data.getData()) + 4);
         const auto available = juce::jmin(length, data.getSize() - 8);
-        xml = juce::parseXML(juce::String::fromUTF8(static_cast<const char*>(data.getData()) + 8, (int) available));
+        const auto* text = static_cast<const char*>(data.getData()) + 8;
+        if (quelo::input::xmlNestingWithin(text, available))
+            xml = juce::parseXML(juce::String::fromUTF8(text, (int) available));
     }
     if (xml == nullptr || !xml->hasTagName(processor.apvts.state.getType()))
         return Failure{ "'" + file.getFullPathName() + "' is not a Quelovst state file", 1 };

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cmath>
+
+/** Values from a host are checked once per block: NaN or infinity from automation or a play head
+    would otherwise stay in the voice's phases and filters for good. */
+namespace quelo
+{
+inline float finiteOr(float value, float fallback) noexcept
+{
+    return std::isfinite(value) ? value : fallback;
+}
+
+inline constexpr double defaultTempo = 120.0;
+
+/** The host's tempo when it is a usable one, else the default. */
+inline double usableTempo(double bpm) noexcept
+{
+    return std::isfinite(bpm) && bpm > 0.0 ? bpm : defaultTempo;
+}
+} // namespace quelo

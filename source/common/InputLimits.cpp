@@ -1,0 +1,115 @@
+#include "common/InputLimits.h"
+
+#include "common/InputMessages.h"
+
+namespace quelo::input
+{
+juce::Result readTextFile(const juce::File& file, juce::String& text)
+{
+    juce::FileInputStream stream(file);
+    if (!stream.openedOk())
+        return juce::Result::fail(inputtext::cannotRead);
+
+    // The length a file reports can be wrong (a device, a growing file), so the reading itself is bounded.
+    juce::MemoryBlock data;
+    constexpr size_t chunk = 64 * 1024;
+    for (;;)
+    {
+        const auto before = data.getSize();
+        data.setSize(before + chunk);
+        const auto got = stream.read(static_cast<char*>(data.getData()) + before, (int) chunk);
+        data.setSize(before + (size_t) juce::jmax(0, got));
+        if ((juce::int64) data.getSize() > maxFileBytes)
+            return juce::Result::fail(inputtext::tooLarge);
+        if (got <= 0)
+            break;
+    }
+    if (data.isEmpty())
+        return juce::Result::fail(inputtext::empty);
+    text = juce::String::createStringFromData(data.getData(), (int) data.getSize());
+    return juce::Result::ok();
+}
+
+bool jsonNestingWithin(const juce::String& text, int maxDepth)
+{
+    int depth = 0;
+    bool inString = false;
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (inString)
+        {
+            if (c == '\\')
+            {
+                if ((++p).isEmpty())
+                    break;
+            }
+            else if (c == '"')
+            {
+                inString = false;
+            }
+        }
+        else if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > maxDepth)
+                return false;
+        }
+        else if ((c == ']' || c == '}') && depth > 0)
+            --depth;
+    }
+    return true;
+}
+
+bool xmlNestingWithin(const char* text, size_t size, int maxDepth)
+{
+    // Only tags count: an element opens at "<name", closes at "</" or "/>"; comments, processing
+    // instructions and declarations ("<!", "<?") nest nothing. Attribute values are skipped whole.
+    int depth = 0;
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (text[i] != '<' || i + 1 >= size)
+            continue;
+        const char next = text[i + 1];
+        if (next == '/')
+        {
+            depth = juce::jmax(0, depth - 1);
+            continue;
+        }
+        if (next == '!' || next == '?')
+            continue;
+        if (++depth > maxDepth)
+            return false;
+        char quote = 0;
+        for (++i; i < size; ++i)
+        {
+            const char c = text[i];
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+            {
+                if (text[i - 1] == '/')
+                    --depth;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+juce::Result parseJsonFile(const juce::File& file, juce::var& result)
+{
+    juce::String text;
+    if (const auto read = readTextFile(file, text); read.failed())
+        return read;
+    if (!jsonNestingWithin(text))
+        return juce::Result::fail(inputtext::tooDeep);
+    return juce::JSON::parse(text, result);
+}
+} // namespace quelo::input

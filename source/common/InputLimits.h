@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Bounds on files and text from outside, checked before anything parses them: a file the size of
+    a disk, or text nested deeper than the parsers' recursion can take, is refused up front. */
+namespace quelo::input
+{
+/** The largest preset, manifest or dump file read. */
+inline constexpr juce::int64 maxFileBytes = 16 * 1024 * 1024;
+/** Deeper nesting than any of the formats uses by far, and far shallower than overflows a stack. */
+inline constexpr int maxNesting = 64;
+
+/** Reads a whole text file of at most maxFileBytes; the reason in words when it cannot. */
+juce::Result readTextFile(const juce::File& file, juce::String& text);
+
+/** Whether no JSON array or object in the text is nested deeper than maxDepth. */
+bool jsonNestingWithin(const juce::String& text, int maxDepth = maxNesting);
+
+/** Whether no XML element in the UTF-8 text is nested deeper than maxDepth. */
+bool xmlNestingWithin(const char* text, size_t size, int maxDepth = maxNesting);
+
+/** readTextFile, then the nesting bound, then JUCE's JSON parser. */
+juce::Result parseJsonFile(const juce::File& file, juce::var& result);
+} // namespace quelo::input
