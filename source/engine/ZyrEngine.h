@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <vector>
 
@@ -118,14 +119,14 @@ public:
 
     // PCM bank loading, message thread (ZyrEnginePcmLoader.cpp)
     juce::String loadPcmBank(const juce::File& file);
-    juce::String getLoadedPcmBankName() const; // message thread
+    juce::String getLoadedPcmBankName() const; // any thread but the audio thread
     void clearPcmBank();
     /** Frees the replaced banks that the render thread has let go of; true while some still wait. */
     bool releaseRetiredPcmBanks();
     /** Hands a finished bank to the audio thread; the old one is freed here, never there. */
     void publishPcmBank(std::shared_ptr<const PcmBank> bank);
-    /** The published bank; message thread. */
-    std::shared_ptr<const PcmBank> getPcmBank() const { return pcmBank; }
+    /** The published bank; any thread but the audio thread. */
+    std::shared_ptr<const PcmBank> getPcmBank() const;
 
     /** One draw of the shared noise source: uniform in -1..1 from the next generator output. */
     float nextNoise();
@@ -186,6 +187,7 @@ private:
 
     static void initialiseStaticTables();
     void takeRenderBank();
+    void takeUnusedBanks(std::vector<std::shared_ptr<const PcmBank>>& unused);
     void resetPcmPlayback();
     int choosePcmZone(const PcmSlot& slot, int note) const;
 
@@ -225,9 +227,12 @@ private:
     // The bank hand-over. The message thread owns every bank through shared pointers and
     // publishes the current one's address; the render thread announces the address it reads
     // in bankInUse, and a replaced bank is freed on the message thread only once it is not
-    // in use. Lock-free on both sides, and nothing is ever freed on the audio thread.
-    std::shared_ptr<const PcmBank> pcmBank;                   // message thread only
-    std::vector<std::shared_ptr<const PcmBank>> retiredBanks; // message thread only
+    // in use. Lock-free for the render thread, and nothing is ever freed on the audio thread. Hosts
+    // may restore a state (and so load a bank) on a thread of their own while the message thread
+    // asks for the bank's name or frees old banks: that bookkeeping, and only it, takes a lock.
+    mutable std::mutex bankBookkeeping;
+    std::shared_ptr<const PcmBank> pcmBank;                   // under bankBookkeeping
+    std::vector<std::shared_ptr<const PcmBank>> retiredBanks; // under bankBookkeeping
     std::atomic<const PcmBank*> publishedBank{ nullptr };
     std::atomic<const PcmBank*> bankInUse{ nullptr };
     const PcmBank* renderBank = nullptr; // render thread only, valid while announced in bankInUse

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace zyr
 {
@@ -198,24 +199,42 @@ static_assert(std::atomic<const Engine::PcmBank*>::is_always_lock_free);
 
 void Engine::publishPcmBank(std::shared_ptr<const PcmBank> bank)
 {
-    if (pcmBank != nullptr)
-        retiredBanks.push_back(std::move(pcmBank));
-    pcmBank = std::move(bank);
-    publishedBank.store(pcmBank.get());
+    std::vector<std::shared_ptr<const PcmBank>> unused; // freed after the lock is let go
+    {
+        const std::lock_guard lock(bankBookkeeping);
+        if (pcmBank != nullptr)
+            retiredBanks.push_back(std::move(pcmBank));
+        pcmBank = std::move(bank);
+        publishedBank.store(pcmBank.get());
 
-    // The render thread notices the new address at its next block and restarts the sample
-    // playback there.
-    releaseRetiredPcmBanks();
+        // The render thread notices the new address at its next block and restarts the sample
+        // playback there.
+        takeUnusedBanks(unused);
+    }
+}
+
+void Engine::takeUnusedBanks(std::vector<std::shared_ptr<const PcmBank>>& unused)
+{
+    // A replaced bank that the render thread no longer announces is freed by the caller, never there.
+    const PcmBank* inUse = bankInUse.load();
+    const auto firstUnused = std::stable_partition(retiredBanks.begin(), retiredBanks.end(),
+                                                   [inUse](const auto& retired) { return retired.get() == inUse; });
+    std::move(firstUnused, retiredBanks.end(), std::back_inserter(unused));
+    retiredBanks.erase(firstUnused, retiredBanks.end());
 }
 
 bool Engine::releaseRetiredPcmBanks()
 {
-    // A replaced bank that the render thread no longer announces is freed here, never there.
-    const PcmBank* inUse = bankInUse.load();
-    retiredBanks.erase(std::remove_if(retiredBanks.begin(), retiredBanks.end(),
-                                      [inUse](const auto& retired) { return retired.get() != inUse; }),
-                       retiredBanks.end());
+    std::vector<std::shared_ptr<const PcmBank>> unused;
+    const std::lock_guard lock(bankBookkeeping);
+    takeUnusedBanks(unused);
     return !retiredBanks.empty();
+}
+
+std::shared_ptr<const Engine::PcmBank> Engine::getPcmBank() const
+{
+    const std::lock_guard lock(bankBookkeeping);
+    return pcmBank;
 }
 
 void Engine::clearPcmBank()
@@ -225,6 +244,7 @@ void Engine::clearPcmBank()
 
 juce::String Engine::getLoadedPcmBankName() const
 {
+    const std::lock_guard lock(bankBookkeeping);
     return pcmBank != nullptr ? pcmBank->name : juce::String();
 }
 } // namespace zyr
