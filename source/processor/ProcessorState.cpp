@@ -18,7 +18,7 @@ void ZYRVSTAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 namespace
 {
 /** Keeps the children a state may hold: a "PARAM" per known parameter, with a finite value limited to
-    the parameter's range. A child left out leaves its parameter as it was. */
+    the parameter's range. A value that is no number leaves its parameter as it was. */
 void keepOnlySoundParameters(juce::ValueTree& state, juce::AudioProcessorValueTreeState& tree)
 {
     for (int i = state.getNumChildren(); --i >= 0;)
@@ -33,12 +33,12 @@ void keepOnlySoundParameters(juce::ValueTree& state, juce::AudioProcessorValueTr
         if (!child.hasProperty("value"))
             continue;
         const double value = (double) child.getProperty("value");
+        const auto& range = parameter->getNormalisableRange();
         if (!std::isfinite(value))
         {
-            state.removeChild(i, nullptr);
+            child.setProperty("value", (double) range.convertFrom0to1(parameter->getValue()), nullptr);
             continue;
         }
-        const auto& range = parameter->getNormalisableRange();
         const double limited = juce::jlimit((double) range.start, (double) range.end, value);
         if (limited != value)
             child.setProperty("value", limited, nullptr);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace quelo::test;
 
 namespace
@@ -235,4 +237,64 @@ TEST_F(PcmBankLoader, AReplacedBankIsFreedOnceTheRenderThreadHasMovedOn)
     takePublishedBank(engine);
     EXPECT_FALSE(engine.releaseRetiredPcmBanks()) << "none left waiting";
     EXPECT_TRUE(first.expired()) << "freed here, on the message thread";
+}
+
+namespace
+{
+/** A 16-bit PCM WAV file whose header is written by hand, so it can claim what the data is not. */
+void writeRawWav(const juce::File& file, int channels, int claimedFrames, int actualFrames)
+{
+    const int bytesPerFrame = 2 * channels;
+    juce::MemoryOutputStream out;
+    out.write("RIFF", 4);
+    out.writeInt(36 + claimedFrames * bytesPerFrame);
+    out.write("WAVEfmt ", 8);
+    out.writeInt(16);
+    out.writeShort(1); // PCM
+    out.writeShort((short) channels);
+    out.writeInt(48000);
+    out.writeInt(48000 * bytesPerFrame);
+    out.writeShort((short) bytesPerFrame);
+    out.writeShort(16);
+    out.write("data", 4);
+    out.writeInt(claimedFrames * bytesPerFrame);
+    for (int i = 0; i < actualFrames * channels; ++i)
+        out.writeShort(8000);
+    file.replaceWithData(out.getData(), out.getDataSize());
+}
+} // namespace
+
+TEST_F(PcmBankLoader, DamagedSampleFilesAreRepairedOrSkippedAndReported)
+{
+    // A float file holding NaN and infinity: those samples become silence, the rest plays.
+    writeWav(dir / "nan.wav", 1000, 1, 48000.0,
+             [](int, int i) { return i == 10   ? std::nanf("")
+                                     : i == 20 ? INFINITY
+                                               : 0.5f; });
+    const auto* zone = singleZone(R"({"file":"nan.wav"})");
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->samples.getSample(0, 10), 0.0f);
+    EXPECT_EQ(zone->samples.getSample(0, 20), 0.0f);
+    EXPECT_EQ(zone->samples.getSample(0, 30), 0.5f);
+    EXPECT_TRUE(load(R"({"slots":[{"index":0,"file":"nan.wav"}]})")
+                    .endsWith("Warnings:\nSample values that are not finite numbers play as silence: nan.wav"));
+
+    // A file cut short: what is there plays, the rest is silence, and the report says so.
+    writeRawWav(dir / "cut.wav", 1, 4000, 1000);
+    zone = singleZone(R"({"file":"cut.wav"})");
+    ASSERT_NE(zone, nullptr);
+    EXPECT_NEAR(zone->samples.getSample(0, 500), 8000.0f / 32768.0f, 1e-6f);
+    EXPECT_EQ(zone->samples.getSample(0, 3000), 0.0f);
+    EXPECT_TRUE(load(R"({"slots":[{"index":0,"file":"cut.wav"}]})")
+                    .endsWith("Sample file ends before its header says; the rest plays as silence: cut.wav"));
+
+    // A header claiming thousands of channels is not believed.
+    writeRawWav(dir / "wide.wav", 5000, 100000, 1);
+    const auto report = load(R"({"slots":[{"index":0,"file":"wide.wav"},{"index":1,"file":"a.wav"}]})");
+    EXPECT_TRUE(report.startsWith("Loaded PCM bank:")) << report;
+    EXPECT_TRUE(report.contains("wide.wav")) << report;
+    EXPECT_TRUE(engine.getPcmBank()->slots[0].zones.empty());
+
+    // Intact files give no warning.
+    EXPECT_FALSE(load(R"({"slots":[{"index":0,"file":"a.wav"}]})").contains("Warnings"));
 }

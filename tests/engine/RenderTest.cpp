@@ -156,3 +156,29 @@ TEST(Render, ReleaseResourcesResetsTheVoiceButKeepsThePitch)
     EXPECT_EQ(rig.engine.getOscPhase(0), 0.0);
     EXPECT_FLOAT_EQ(rig.engine.getCurrentHz(), 440.0f);
 }
+
+TEST(Render, OnlyCompleteChannelMessagesReachTheVoice)
+{
+    const struct
+    {
+        std::vector<juce::uint8> bytes;
+        bool plays;
+    } cases[] = {
+        { { 0x90, 60, 100 }, true },    { { 0x9f, 60, 1 }, true },
+        { { 0x90, 60 }, false },        // cut short: would read as velocity from whatever follows
+        { { 0x90, 0xc8, 100 }, false }, // a note number above 127
+        { { 0x90, 60, 0xff }, false },  // a velocity above 127
+        { { 0xc0, 5, 60 }, false },     // a program change is two bytes
+        { { 0x45, 60, 100 }, false },   // no status byte
+    };
+    for (const auto& c : cases)
+    {
+        EngineRig rig;
+        juce::AudioBuffer<float> buffer(2, 16);
+        juce::MidiBuffer midi;
+        midi.addEvent(c.bytes.data(), (int) c.bytes.size(), 0);
+        rig.engine.render(buffer, midi, nullptr);
+        EXPECT_EQ(rig.engine.isGateOpen(), c.plays) << juce::String::toHexString(c.bytes.data(), (int) c.bytes.size());
+        EXPECT_EQ(rig.engine.getHeldNotes().size(), c.plays ? 1u : 0u);
+    }
+}

@@ -261,3 +261,53 @@ TEST_F(PresetImport, TheExamplePresetsImport)
     EXPECT_EQ(processor.importQueloPresetJson(examples.getChildFile("legacy-lead.json"), 0),
               "Loaded legacy Quelo JSON \"legacy-lead\". Imported 20 parameters.");
 }
+
+TEST_F(PresetImport, ValuesThatAreNoNumbersAreRefusedNamedAndNotCounted)
+{
+    setRaw(processor, "cutoff", 90);
+    setRaw(processor, "drive", 10);
+    setRaw(processor, "roll", 1);
+    const auto message =
+        import(R"({"cutoff":"nan","drive":"-inf","resonance":30,"roll":"NaN","fx1Type":"inf","tune":60})");
+    EXPECT_EQ(message, "Loaded legacy Quelo JSON \"sound\". Imported 2 parameters. Refused values that are not "
+                       "finite numbers: cutoff, drive, fx1Type, roll.");
+    EXPECT_EQ(raw(processor, "cutoff"), 90.0f);
+    EXPECT_EQ(raw(processor, "drive"), 10.0f);
+    EXPECT_EQ(raw(processor, "roll"), 1.0f);
+    EXPECT_EQ(raw(processor, "resonance"), 30.0f);
+    for (const auto value : snapshot())
+        EXPECT_TRUE(std::isfinite(value));
+
+    EXPECT_EQ(import(R"({"cutoff":"nan"})"), "JSON parsed, but no recognised Quelo synth parameters were found. "
+                                             "Refused values that are not finite numbers: cutoff.");
+}
+
+TEST_F(PresetImport, FilesTooLargeTooDeepOrEmptyFailBeforeParsing)
+{
+    const auto before = snapshot();
+    const auto deep = juce::String::repeatedString("{\"a\":", 80000) + "1" + juce::String::repeatedString("}", 80000);
+    EXPECT_EQ(import(deep), "Import failed: the JSON is nested more than 64 levels deep.");
+
+    juce::String shallowEnough = R"({"cutoff":20,"x":)";
+    for (int i = 0; i < 60; ++i)
+        shallowEnough << "[";
+    for (int i = 0; i < 60; ++i)
+        shallowEnough << "]";
+    shallowEnough << R"(,"s":"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\"["})";
+    EXPECT_EQ(import(shallowEnough), "Loaded legacy Quelo JSON \"sound\". Imported 1 parameters.")
+        << "brackets inside strings do not count";
+
+    EXPECT_EQ(import(""), "Import failed: the file is empty.");
+
+    juce::MemoryBlock big(16 * 1024 * 1024 + 1, true);
+    std::memset(big.getData(), ' ', big.getSize());
+    (dir / "big.json").replaceWithData(big.getData(), big.getSize());
+    EXPECT_EQ(processor.importQueloPresetJson(dir / "big.json", 0), "Import failed: the file is larger than 16 MB.");
+
+    // A device that never ends, behind a name that looks like a preset.
+    ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(dir / "zero.json", true));
+    EXPECT_EQ(processor.importQueloPresetJson(dir / "zero.json", 0), "Import failed: the file is larger than 16 MB.");
+
+    setRaw(processor, "cutoff", before[7]); // the shallow file set it
+    EXPECT_EQ(snapshot(), before);
+}

@@ -149,3 +149,83 @@ TEST(PluginProcessor, CreatesAnEditor)
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(&editor->processor, &processor);
 }
+
+namespace
+{
+/** Two seconds of a held note through the synced LFO on Amp, roll and the synced delay. */
+std::vector<float> renderSyncedSound(TestPlayHead& head, const std::function<void(ZYRVSTAudioProcessor&)>& adjust)
+{
+    ZYRVSTAudioProcessor processor;
+    processor.setPlayHead(&head);
+    for (const auto& [id, value] : { std::pair{ "bpmSync", 1.0f },
+                                     { "modDest", 4.0f },
+                                     { "modDepth", 127.0f },
+                                     { "roll", 1.0f },
+                                     { "fxSelect", 1.0f },
+                                     { "fx1Type", 1.0f } })
+        setRaw(processor, id, value);
+    adjust(processor);
+    processor.prepareToPlay(48000.0, 256);
+    std::vector<float> out;
+    juce::AudioBuffer<float> buffer(2, 256);
+    for (int block = 0; block < 375; ++block)
+    {
+        juce::MidiBuffer midi;
+        if (block == 0)
+            midi.addEvent(juce::MidiMessage::noteOn(1, 57, 1.0f), 0);
+        processor.processBlock(buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            out.insert(out.end(), buffer.getReadPointer(c), buffer.getReadPointer(c) + 256);
+    }
+    EXPECT_TRUE(std::isfinite(processor.getEngine().getLfoPhase()));
+    return out;
+}
+
+void setNotANumber(ZYRVSTAudioProcessor& processor, const char* id)
+{
+    processor.apvts.getParameter(id)->setValueNotifyingHost(std::numeric_limits<float>::quiet_NaN());
+}
+} // namespace
+
+TEST(PluginProcessor, AHostTempoThatIsNoTempoPlaysAs120)
+{
+    TestPlayHead normal;
+    normal.bpm = 120.0;
+    const auto reference = renderSyncedSound(normal, [](auto&) {});
+    ASSERT_GT(*std::max_element(reference.begin(), reference.end()), 0.01f);
+
+    for (const double bad : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(), 0.0, -30.0 })
+    {
+        TestPlayHead head;
+        head.bpm = bad;
+        head.reportAnyBpm = true;
+        EXPECT_EQ(renderSyncedSound(head, [](auto&) {}), reference) << bad;
+    }
+}
+
+TEST(PluginProcessor, AutomationThatIsNoNumberPlaysAsTheParametersDefault)
+{
+    TestPlayHead head;
+    head.bpm = 120.0;
+    const char* const ids[] = { "cutoff", "modSpeed", "modDepth", "tune", "oscType", "fx1Edit1", "fx1Edit2" };
+    const auto atDefaults = renderSyncedSound(head,
+                                              [&](ZYRVSTAudioProcessor& p)
+                                              {
+                                                  for (const char* id : ids)
+                                                  {
+                                                      auto* parameter = p.apvts.getParameter(id);
+                                                      parameter->setValueNotifyingHost(parameter->getDefaultValue());
+                                                  }
+                                              });
+    const auto withNaN = renderSyncedSound(head,
+                                           [&](ZYRVSTAudioProcessor& p)
+                                           {
+                                               for (const char* id : ids)
+                                                   setNotANumber(p, id);
+                                               ASSERT_TRUE(std::isnan(raw(p, "cutoff"))) << "the tree holds NaN";
+                                           });
+    EXPECT_EQ(withNaN, atDefaults);
+    for (const float sample : withNaN)
+        ASSERT_TRUE(std::isfinite(sample));
+}

@@ -1,6 +1,9 @@
+#include "common/InputLimits.h"
 #include "support/ProcessorHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace quelo::test;
 
@@ -110,4 +113,71 @@ TEST(ProcessorState, UnreadableOrForeignStatesChangeNothing)
         });
     processor.setStateInformation(foreign.getData(), (int) foreign.getSize());
     EXPECT_EQ(raw(processor, "cutoff"), 33.0f);
+}
+
+TEST(ProcessorState, ValuesThatAreNoNumbersAreLeftOutAndOthersLimitedToTheirRange)
+{
+    const auto hostile = editedState(
+        [](juce::XmlElement& xml)
+        {
+            for (auto* child : xml.getChildIterator())
+            {
+                const auto id = child->getStringAttribute("id");
+                if (id == "cutoff")
+                    child->setAttribute("value", "nan");
+                else if (id == "resonance")
+                    child->setAttribute("value", "inf");
+                else if (id == "drive")
+                    child->setAttribute("value", "1e30");
+                else if (id == "glide")
+                    child->setAttribute("value", "-5");
+                else if (id == "tune")
+                    child->setAttribute("value", "70");
+            }
+            auto* stray = xml.createNewChildElement("WHATEVER");
+            stray->setAttribute("id", "egTime");
+            stray->setAttribute("value", 3.0);
+        });
+
+    ZYRVSTAudioProcessor processor;
+    setRaw(processor, "cutoff", 33);
+    setRaw(processor, "resonance", 44);
+    setRaw(processor, "egTime", 55);
+    processor.setStateInformation(hostile.getData(), (int) hostile.getSize());
+
+    EXPECT_EQ(raw(processor, "cutoff"), 33.0f) << "left as it was";
+    EXPECT_EQ(raw(processor, "resonance"), 44.0f) << "left as it was";
+    EXPECT_EQ(raw(processor, "drive"), 127.0f);
+    EXPECT_EQ(raw(processor, "glide"), 0.0f);
+    EXPECT_EQ(raw(processor, "tune"), 70.0f);
+    EXPECT_EQ(raw(processor, "egTime"), 64.0f) << "only PARAM children are parameters";
+    EXPECT_EQ(raw(processor, "fxChain"), 3.0f);
+
+    // Nothing that was refused comes back with the next save.
+    const auto saved = stateOf(processor);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int) saved.getSize());
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getNumChildElements(), 31);
+    for (auto* child : xml->getChildIterator())
+        EXPECT_TRUE(std::isfinite(child->getDoubleAttribute("value"))) << child->getStringAttribute("id");
+}
+
+TEST(ProcessorState, AStateNestedDeeperThanAnyStateIsIgnoredWithoutRecursion)
+{
+    const auto text = "<Quelovst>" + juce::String::repeatedString("<a>", 100000) +
+                      juce::String::repeatedString("</a>", 100000) + "<PARAM id=\"cutoff\" value=\"1\"/></Quelovst>";
+    juce::MemoryOutputStream block;
+    block.writeInt(0x21324356); // JUCE's binary wrapping of XML: magic number, length, text
+    block.writeInt((int) text.getNumBytesAsUTF8() + 1);
+    block << text;
+    block.writeByte(0);
+
+    ZYRVSTAudioProcessor processor;
+    setRaw(processor, "cutoff", 33);
+    processor.setStateInformation(block.getData(), (int) block.getDataSize());
+    EXPECT_EQ(raw(processor, "cutoff"), 33.0f);
+
+    const auto within = [](const char* xml) { return quelo::input::xmlNestingWithin(xml, std::strlen(xml), 2); };
+    EXPECT_TRUE(within("<?xml version=\"1.0\"?><a b=\"<c>\"><d/><f>x</f></a>")) << "values and empty tags";
+    EXPECT_FALSE(within("<a><b><c/></b></a>"));
 }

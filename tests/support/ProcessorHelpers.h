@@ -23,12 +23,13 @@ struct TestPlayHead final : juce::AudioPlayHead
         if (!hasPosition)
             return {};
         PositionInfo info;
-        if (bpm > 0.0)
+        if (bpm > 0.0 || reportAnyBpm)
             info.setBpm(bpm);
         return info;
     }
 
     bool hasPosition = true;
     double bpm = 0.0;
+    bool reportAnyBpm = false; // report even a tempo no host should send
 };
 } // namespace quelo::test

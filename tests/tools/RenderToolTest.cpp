@@ -113,6 +113,16 @@ TEST_F(RenderTool, BadInputFailsWithAClearErrorAndLeavesNoFile)
 {
     const auto out = file("bad.wav");
     file("not.mid").replaceWithText("plain text");
+    {
+        // A state nested far deeper than the XML parser's recursion can take.
+        const auto text = "<Quelovst>" + juce::String::repeatedString("<a>", 200000);
+        juce::MemoryOutputStream deep;
+        deep.writeInt(0x21324356);
+        deep.writeInt((int) text.getNumBytesAsUTF8() + 1);
+        deep << text;
+        deep.writeByte(0);
+        file("deep.state").replaceWithData(deep.getData(), deep.getDataSize());
+    }
     struct Case
     {
         juce::StringArray args;
@@ -127,6 +137,7 @@ TEST_F(RenderTool, BadInputFailsWithAClearErrorAndLeavesNoFile)
         { { "--midi", file("missing.mid").getFullPathName() }, 1, "missing.mid" },
         { { "--midi", file("not.mid").getFullPathName() }, 1, "not a standard MIDI file" },
         { { "--state", file("not.mid").getFullPathName() }, 1, "not a Quelovst state file" },
+        { { "--state", file("deep.state").getFullPathName() }, 1, "not a Quelovst state file" },
     };
     for (const auto& c : cases)
     {
@@ -137,7 +148,7 @@ TEST_F(RenderTool, BadInputFailsWithAClearErrorAndLeavesNoFile)
         EXPECT_TRUE(run.output.contains(c.mentions)) << run.output;
         EXPECT_FALSE(out.exists()) << args.joinIntoString(" ");
     }
-    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 1) << "no temporary file left behind";
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 2) << "no temporary file left behind";
 }
 
 TEST_F(RenderTool, StatesAndParameterDumpsRoundTrip)
