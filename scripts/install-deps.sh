@@ -11,6 +11,7 @@ packages=(
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth scrot xdotool fonts-dejavu-core
+  clang libclang-rt-14-dev
 )
 
 missing=()

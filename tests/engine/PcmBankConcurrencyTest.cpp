@@ -1,4 +1,6 @@
+#include "support/MessageLoop.h"
 #include "support/PcmFixtures.h"
+#include "support/ProcessorHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -64,4 +66,67 @@ TEST(PcmBankConcurrency, LoadingAndClearingWhileRenderingIsSafe)
     running = false;
     audio.join();
     EXPECT_TRUE(finite.load());
+}
+
+// A host restores states (each loading a bank) on a thread of its own while the message thread asks for
+// the bank's name and frees old banks, and the audio thread plays: the bookkeeping must not race.
+TEST(PcmBankConcurrency, RestoringStatesOnAHostThreadWhileTheWindowAsksForTheBankIsSafe)
+{
+    TempFolder dir;
+    writeWav(dir / "a.wav", 1200);
+    (dir / "one.json").replaceWithText(R"({"name":"One","slots":[{"index":0,"file":"a.wav"}]})");
+    (dir / "two.json").replaceWithText(R"({"name":"Two","slots":[{"index":0,"file":"a.wav","loop":false}]})");
+
+    ZYRVSTAudioProcessor processor;
+    quelo::test::setRaw(processor, "oscType", 13);
+    std::vector<juce::MemoryBlock> states(2);
+    for (int i = 0; i < 2; ++i)
+    {
+        ZYRVSTAudioProcessor source;
+        ASSERT_TRUE(source.loadPcmBank(dir / (i == 0 ? "one.json" : "two.json")).startsWith("Loaded PCM bank:"));
+        source.getStateInformation(states[(size_t) i]);
+    }
+    ASSERT_TRUE(processor.loadPcmBank(dir / "one.json").startsWith("Loaded PCM bank:"));
+    processor.prepareToPlay(48000.0, 64);
+
+    std::atomic<bool> running{ true };
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(2, 64);
+            juce::MidiBuffer midi;
+            midi.ensureSize(256);
+            for (int block = 0; running.load(); ++block)
+            {
+                midi.clear();
+                if (block % 4 == 0)
+                    midi.addEvent(juce::MidiMessage::noteOn(1, 48 + block % 24, 1.0f), 1);
+                processor.processBlock(buffer, midi);
+            }
+        });
+    std::thread host(
+        [&]
+        {
+            for (int round = 0; round < 60; ++round)
+                processor.setStateInformation(states[(size_t) round % 2].getData(),
+                                              (int) states[(size_t) round % 2].getSize());
+        });
+
+    std::atomic<bool> hostDone{ false };
+    std::thread watcher(
+        [&]
+        {
+            host.join();
+            hostDone = true;
+        });
+    while (!hostDone.load())
+    {
+        EXPECT_FALSE(processor.getLoadedPcmBankName().isEmpty());
+        quelo::compat::dispatchNextMessage(); // the timer that frees old banks
+        std::this_thread::yield();
+    }
+    watcher.join();
+    running = false;
+    audio.join();
+    processor.releaseResources();
 }

@@ -1,0 +1,83 @@
+// Writes the seed corpora of the fuzz targets: one folder per target, from the shipped examples and
+// from inputs built the way the instrument and the hardware write them.
+#include "FuzzSupport.h"
+#include "support/PatternDumpBuilder.h"
+
+#include <cstdio>
+
+namespace
+{
+void write(const juce::File& folder, const juce::String& name, const void* data, size_t size)
+{
+    folder.createDirectory();
+    folder.getChildFile(name).replaceWithData(data, size);
+}
+
+void writeText(const juce::File& folder, const juce::String& name, const juce::String& text)
+{
+    write(folder, name, text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: quelovst-fuzz-seeds OUTPUT_FOLDER\n");
+        return 2;
+    }
+    quelo::fuzz::initialise();
+    const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
+    const juce::File examples(QUELOVST_EXAMPLES);
+
+    // A dump as the hardware sends it, a cut one and one framed by other messages.
+    quelo::test::PatternDumpBuilder builder;
+    for (int part = 0; part < 5; ++part)
+        for (int k = 0; k < 20; ++k)
+            builder.synthPart(part)[k] = (uint8_t) (part * 20 + k * 5);
+    builder.setEffects(2, { { { 1, 30, 90 }, { 9, 64, 64 }, { 13, 0, 127 } } });
+    auto dump = builder.sysex(3);
+    write(out.getChildFile("sysex"), "dump.syx", dump.data(), dump.size());
+    write(out.getChildFile("sysex"), "cut.syx", dump.data(), dump.size() / 2);
+    dump.insert(dump.begin(), { 0x90, 60, 100, 0xf0, 0x7e, 0xf7 });
+    write(out.getChildFile("sysex"), "framed.syx", dump.data(), dump.size());
+
+    // The shipped presets in all three forms.
+    out.getChildFile("preset-json").createDirectory();
+    for (const auto& preset : examples.getChildFile("presets").findChildFiles(juce::File::findFiles, false, "*.json"))
+        preset.copyFileTo(out.getChildFile("preset-json").getChildFile(preset.getFileName()));
+    writeText(out.getChildFile("preset-json"), "legacy-fx.json",
+              R"({"name":"x","cutoff":40,"fx":{"fx1Type":3,"fx1Edit1":20},"roll":true})");
+
+    // Manifests over the fuzz target's own a.wav and b.wav.
+    writeText(out.getChildFile("pcm-manifest"), "zones.json",
+              R"({"format":"Quelovst PCM Bank","name":"Seed","slots":[{"slot":1,"zones":[{"file":"a.wav",)"
+              R"("rootNote":60,"loopStart":100,"loopEnd":1800,"loopCrossfade":300},{"file":"b.wav","lowNote":72}]},)"
+              R"({"index":25,"file":"b.wav","loop":false}]})");
+    writeText(out.getChildFile("pcm-manifest"), "plain.json", R"({"slots":[{"index":0,"file":"a.wav"}]})");
+
+    // States as the plug-in saves them.
+    {
+        ZYRVSTAudioProcessor processor;
+        juce::MemoryBlock state;
+        processor.getStateInformation(state);
+        write(out.getChildFile("state"), "default.state", state.getData(), state.getSize());
+        processor.randomizeSound();
+        state.reset();
+        processor.getStateInformation(state);
+        write(out.getChildFile("state"), "random.state", state.getData(), state.getSize());
+    }
+
+    // MIDI: eight sound bytes, then events of position, length and bytes.
+    const std::vector<uint8_t> notes = { 0, 0,  0,    0,    0,  0,   0, 0,  10,   2,    0x90, 60, 100,
+                                         0, 40, 2,    0x90, 64, 100, 0, 70, 2,    0x80, 60,   0,  0,
+                                         5, 2,  0xb0, 123,  0,  0,   3, 1,  0x90, 0x40, 0x7f, 16 };
+    write(out.getChildFile("midi"), "notes.bin", notes.data(), notes.size());
+    std::vector<uint8_t> rolled(notes);
+    rolled[1] = 255; // roll on
+    rolled[6] = 255; // BPM SYNC on
+    write(out.getChildFile("midi"), "roll.bin", rolled.data(), rolled.size());
+
+    std::printf("seed corpora written to %s\n", out.getFullPathName().toRawUTF8());
+    return 0;
+}

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds everything with clang under AddressSanitizer and UndefinedBehaviorSanitizer, together with the
+# libFuzzer targets, in build-asan/, and runs the whole test suite there. scripts/fuzz.sh uses the same
+# build for the fuzz targets.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELOVST_FUZZ=ON \
+  -DQUELOVST_BUILD_BENCHMARKS=OFF
+cmake --build build-asan --parallel "$jobs"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+cd build-asan
+xvfb-run -a ctest --output-on-failure --parallel "$jobs"
