@@ -90,6 +90,8 @@ TEST(FiniteOutput, EveryEffectTypeStaysFiniteOnWildInput)
     for (size_t i = 0; i < wild.size(); ++i)
         wild[i] = (i / 3000) % 2 == 0 ? (random.nextFloat() - 0.5f) * 40.0f : 0.0f;
     wild[100] = 1.0e30f;
+    wild[200] = std::numeric_limits<float>::quiet_NaN();
+    wild[300] = std::numeric_limits<float>::infinity();
 
     for (const double rate : { 8000.0, 48000.0, 192000.0 })
         for (int type = 0; type < 16; ++type)
@@ -102,4 +104,40 @@ TEST(FiniteOutput, EveryEffectTypeStaysFiniteOnWildInput)
                     ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i]))
                         << "type " << type << " edits " << edit1 << "/" << edit2 << " rate " << rate << " sample " << i;
             }
+}
+
+TEST(FiniteOutput, AnEffectSlotRecoversAfterInputThatIsNoNumber)
+{
+    // Each type gets a burst of NaN and infinities, then a plain tone; once the tone has settled the slot
+    // must sound as one that never saw the burst, not stay silent.
+    constexpr double rate = 48000.0;
+    const size_t burst = 2000, settle = 96000, window = 24000;
+    std::vector<float> hostile(burst);
+    for (size_t i = 0; i < burst; ++i)
+        hostile[i] = i % 3 == 0   ? std::numeric_limits<float>::quiet_NaN()
+                     : i % 3 == 1 ? std::numeric_limits<float>::infinity()
+                                  : -std::numeric_limits<float>::infinity();
+    const auto tone = quelo::test::sine(settle + window, 220.0, rate);
+    auto input = hostile;
+    input.insert(input.end(), tone.begin(), tone.end());
+    std::vector<float> quietInput(burst, 0.0f);
+    quietInput.insert(quietInput.end(), tone.begin(), tone.end());
+
+    const auto rms = [&](const std::vector<float>& v)
+    {
+        double sum = 0.0;
+        for (size_t i = v.size() - window; i < v.size(); ++i)
+            sum += (double) v[i] * v[i];
+        return std::sqrt(sum / (double) window);
+    };
+    for (int type = 0; type < 16; ++type)
+    {
+        quelo::test::FxRig hit(rate), spared(rate);
+        const auto [left, right] = hit.run(type, 64.0f, 64.0f, input, input);
+        const auto reference = spared.run(type, 64.0f, 64.0f, quietInput, quietInput).first;
+        for (size_t i = 0; i < left.size(); ++i)
+            ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i])) << "type " << type << " sample " << i;
+        ASSERT_GT(rms(reference), 0.01) << "type " << type << " passes the tone";
+        EXPECT_NEAR(rms(left), rms(reference), 0.1 * rms(reference)) << "type " << type;
+    }
 }

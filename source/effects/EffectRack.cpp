@@ -19,12 +19,18 @@ void runSlot(juce::AudioBuffer<float>& buffer, quelo::FxSlotState& slot, const E
 
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
-        const float inL = left[i];
-        const float inR = right != nullptr ? right[i] : inL;
+        const float inL = quelo::finiteOr(left[i], 0.0f);
+        const float inR = right != nullptr ? quelo::finiteOr(right[i], 0.0f) : inL;
         Stereo out = effect.process(slot, inL, inR);
-        left[i] = std::isfinite(out.left) ? out.left : 0.0f;
+        if (!std::isfinite(out.left) || !std::isfinite(out.right))
+        {
+            // Whatever blew up is in the slot's memory too: start it afresh rather than stay silent.
+            quelo::resetSlot(slot);
+            out = { 0.0f, 0.0f };
+        }
+        left[i] = out.left;
         if (right != nullptr)
-            right[i] = std::isfinite(out.right) ? out.right : 0.0f;
+            right[i] = out.right;
         if (++slot.writePos >= length)
             slot.writePos = 0;
     }

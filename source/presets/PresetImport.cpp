@@ -207,13 +207,14 @@ int importEffects(const quelo::PresetFx& fx, const juce::var& row, const juce::v
         { ids::fxSelect, { "fxselect", "effectselect" } },
     };
     for (const auto& alias : aliases)
-        for (const auto& [path, value] : paths)
+        for (const auto& entry : paths)
         {
+            const auto& path = entry.first;
             const bool matches = std::any_of(alias.keys.begin(), alias.keys.end(),
                                              [&path](const juce::String& key) { return path.endsWithIgnoreCase(key); });
             if (matches)
             {
-                write.set(alias.id, (double) value);
+                write.set(alias.id, (double) entry.second);
                 break;
             }
         }
