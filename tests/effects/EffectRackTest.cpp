@@ -1,3 +1,4 @@
+#include "support/EngineHarness.h"
 #include "support/FxHarness.h"
 #include "support/ProcessorHelpers.h"
 
@@ -77,7 +78,7 @@ TEST(EffectRack, MonoBuffersFeedTheLeftInputToBothSides)
     EXPECT_FLOAT_EQ(rig.slot.delayR[0], 1.0f) << "the effect saw the left input on its right side";
 }
 
-TEST(EffectRack, NonFiniteOutputsBecomeZeroPerChannel)
+TEST(EffectRack, AnInputThatIsNoNumberIsSilenceOnItsOwnChannelOnly)
 {
     FxRig rig;
     juce::AudioBuffer<float> buffer(2, 4);
@@ -172,5 +173,64 @@ TEST(EffectRack, PrepareAndResetClearTheRunningState)
         EXPECT_EQ(slot.grainCountdown, 0);
         EXPECT_EQ(slot.delayL.size(), 384000u);
         EXPECT_EQ(*std::max_element(slot.delayL.begin(), slot.delayL.end()), 0.0f);
+    }
+}
+
+TEST(EffectRack, ASlotKeepsItsMemoryAcrossTypeChangesAndFreezesWhileSwitchedOut)
+{
+    // FX1 as a delay hears a note; switched to another type and back, the echo still comes, because the
+    // slot's memory runs on. Switched out by FX Select, it neither runs nor forgets.
+    ZYRVSTAudioProcessor processor;
+    setRaw(processor, "fxSelect", 1);
+    setRaw(processor, "fx1Type", 2); // SHORT DELAY
+    setRaw(processor, "fx1Edit1", 127);
+    setRaw(processor, "fx1Edit2", 127);
+    setRaw(processor, "ampEg", 1);
+    setRaw(processor, "egTime", 0);
+    const auto first = renderThroughProcessor(processor, 2);
+    ASSERT_GT(*std::max_element(first.begin(), first.end()), 0.01f);
+
+    const auto frozen = processor.getFxSlot(0);
+    setRaw(processor, "fxSelect", 2); // FX2 only
+    juce::AudioBuffer<float> buffer(2, 256);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < 10; ++b)
+        processor.processBlock(buffer, midi);
+    EXPECT_EQ(processor.getFxSlot(0).writePos, frozen.writePos);
+    EXPECT_EQ(processor.getFxSlot(0).delayL, frozen.delayL);
+
+    setRaw(processor, "fxSelect", 1);
+    setRaw(processor, "fx1Type", 13); // EQ for one block: the memory is not cleared
+    processor.processBlock(buffer, midi);
+    EXPECT_EQ(processor.getFxSlot(0).writePos, (frozen.writePos + 256) % (int) frozen.delayL.size());
+    EXPECT_EQ(processor.getFxSlot(0).delayL, frozen.delayL) << "an EQ writes nothing into the delay line";
+}
+
+TEST(EffectRack, ASecondPrepareAtAnotherRateResizesTheSlotsAndKeepsThePitch)
+{
+    ZYRVSTAudioProcessor processor;
+    setRaw(processor, "oscType", 0);
+    setRaw(processor, "wave", 3); // sine
+    setRaw(processor, "fxSelect", 6);
+    for (const double rate : { 44100.0, 96000.0, 22050.0 })
+    {
+        processor.prepareToPlay(rate, 512);
+        EXPECT_EQ(processor.getFxSlot(2).delayL.size(), (size_t) quelo::delayLineLength(rate)) << rate;
+        EXPECT_EQ(processor.getEngine().getSampleRate(), rate);
+
+        setRaw(processor, "fxSelect", 0);
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer(2, 512);
+        for (int b = 0; b < 40; ++b)
+        {
+            juce::MidiBuffer midi;
+            if (b == 0)
+                midi.addEvent(juce::MidiMessage::noteOn(1, 69, 1.0f), 0);
+            processor.processBlock(buffer, midi);
+            out.insert(out.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + 512);
+        }
+        EXPECT_NEAR(quelo::test::measureFrequency(out, rate, 2000), 440.0, 0.1) << rate;
+        setRaw(processor, "fxSelect", 6);
+        processor.releaseResources();
     }
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 namespace
 {
 struct Expected
@@ -82,7 +85,16 @@ TEST(ParameterLayout, ThirtyOneParametersInOrderWithVersionHintOne)
             EXPECT_EQ(range.end, 127.0f);
             EXPECT_EQ(range.interval, 1.0f);
             EXPECT_EQ(range.skew, 1.0f);
-            EXPECT_EQ((int) ((range.end - range.start) / range.interval) + 1, 128) << expected.id;
+            // Every normalised position lands on one of the 128 whole panel values.
+            std::set<float> reached;
+            for (int k = 0; k <= 1000; ++k)
+            {
+                p->setValueNotifyingHost((float) k / 1000.0f);
+                const float raw = processor.apvts.getRawParameterValue(expected.id)->load();
+                EXPECT_EQ(raw, std::round(raw)) << expected.id;
+                reached.insert(raw);
+            }
+            EXPECT_EQ(reached.size(), 128u) << expected.id;
         }
     }
 }
