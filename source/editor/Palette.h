@@ -10,4 +10,6 @@ inline const juce::Colour zyrPanel{ 29, 78, 118 };
 inline const juce::Colour zyrPanelEdge{ 151, 183, 204 };
 inline const juce::Colour zyrCream{ 228, 228, 213 };
 inline const juce::Colour zyrRed{ 224, 73, 79 };
-inline const juce::Colour zyrText{ juce::Colours::white };
+// From numbers, not from juce::Colours::white: the order in which statics of different files are made
+// is not fixed, and a copy of a colour not made yet is transparent black.
+inline const juce::Colour zyrText{ 255, 255, 255 };

@@ -111,6 +111,8 @@ TEST_F(EditorTest, ControlsSitOnTheirPanelsWithTheirCaptions)
     EXPECT_EQ(e.presetBox.getTextWhenNothingSelected(), "No preset library loaded");
     EXPECT_EQ(e.pcmLabel.getText(), "PCM: internal proxy");
     EXPECT_EQ(e.tuneDial.caption.getText(), "PITCH / TUNE");
+    EXPECT_EQ(e.tuneDial.caption.findColour(juce::Label::textColourId), juce::Colours::white);
+    EXPECT_EQ(e.ampEgToggle.label.findColour(juce::Label::textColourId), juce::Colours::white);
     EXPECT_EQ(e.rollTypeCombo.label.getText(), "ROLL TYPE");
     EXPECT_EQ(e.fxChainCombo.label.getText(), "FX CHAIN");
     EXPECT_EQ(e.partCommonSection.title, "PART COMMON");
