@@ -9,7 +9,9 @@ namespace quelo::fuzz
 {
 void initialise()
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
+    // Never torn down: libFuzzer ends with exit(), after which the framework's own statics are gone.
+    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused(juce);
 }
 
 const juce::File& scratchFolder()
@@ -52,9 +54,19 @@ void requireFinite(const juce::AudioBuffer<float>& buffer, const char* what)
             require(std::isfinite(buffer.getSample(c, i)), what);
 }
 
+ZYRVSTAudioProcessor& preparedProcessor()
+{
+    static auto* processor = []
+    {
+        auto* p = new ZYRVSTAudioProcessor(); // one for the whole run, as in a host
+        p->prepareToPlay(48000.0, 128);
+        return p;
+    }();
+    return *processor;
+}
+
 void requirePlaysFinite(ZYRVSTAudioProcessor& processor)
 {
-    processor.prepareToPlay(48000.0, 128);
     juce::AudioBuffer<float> buffer(2, 128);
     for (int block = 0; block < 4; ++block)
     {
@@ -64,6 +76,5 @@ void requirePlaysFinite(ZYRVSTAudioProcessor& processor)
         processor.processBlock(buffer, midi);
         requireFinite(buffer, "the output is not finite");
     }
-    processor.releaseResources();
 }
 } // namespace quelo::fuzz

@@ -24,6 +24,9 @@ void requireParametersValid(ZYRVSTAudioProcessor& processor);
 /** Every sample finite. */
 void requireFinite(const juce::AudioBuffer<float>& buffer, const char* what);
 
-/** Renders a few blocks with a held note and requires finite output. */
+/** A processor prepared at 48 kHz, kept for the whole run as a host keeps its instance. */
+ZYRVSTAudioProcessor& preparedProcessor();
+
+/** Renders a few blocks of a prepared processor with a note and requires finite output. */
 void requirePlaysFinite(ZYRVSTAudioProcessor& processor);
 } // namespace quelo::fuzz

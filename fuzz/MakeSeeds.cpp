@@ -26,7 +26,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: quelovst-fuzz-seeds OUTPUT_FOLDER\n");
         return 2;
     }
-    quelo::fuzz::initialise();
+    juce::ScopedJuceInitialiser_GUI juce;
     const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
     const juce::File examples(QUELOVST_EXAMPLES);
 

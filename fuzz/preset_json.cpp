@@ -26,13 +26,13 @@ bool isImportMessage(const juce::String& message)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     initialise();
-    static ZYRVSTAudioProcessor* processor = new ZYRVSTAudioProcessor(); // one for the whole run, as in a host
+    auto& processor = preparedProcessor();
     const auto file = scratchFolder().getChildFile("input.json");
     file.replaceWithData(data, size);
-    const auto message = processor->importQueloPresetJson(file, (int) (size % 4));
+    const auto message = processor.importQueloPresetJson(file, (int) (size % 4));
     require(isImportMessage(message), "the importer gave an unknown message");
-    requireParametersValid(*processor);
+    requireParametersValid(processor);
     if (message.startsWith(quelo::importtext::successPrefix))
-        requirePlaysFinite(*processor);
+        requirePlaysFinite(processor);
     return 0;
 }

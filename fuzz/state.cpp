@@ -7,9 +7,9 @@ using namespace quelo::fuzz;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     initialise();
-    static ZYRVSTAudioProcessor* processor = new ZYRVSTAudioProcessor();
-    processor->setStateInformation(data, (int) std::min<size_t>(size, 1 << 24));
-    requireParametersValid(*processor);
-    requirePlaysFinite(*processor);
+    auto& processor = preparedProcessor();
+    processor.setStateInformation(data, (int) std::min<size_t>(size, 1 << 24));
+    requireParametersValid(processor);
+    requirePlaysFinite(processor);
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include "common/InputMessages.h"
 
+#include <limits>
+
 namespace quelo::input
 {
 juce::Result readTextFile(const juce::File& file, juce::String& text)
@@ -26,6 +28,11 @@ juce::Result readTextFile(const juce::File& file, juce::String& text)
     }
     if (data.isEmpty())
         return juce::Result::fail(inputtext::empty);
+    const auto* bytes = static_cast<const unsigned char*>(data.getData());
+    const bool utf16 =
+        data.getSize() >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff));
+    if (!utf16 && !isUtf8Text(static_cast<const char*>(data.getData()), data.getSize()))
+        return juce::Result::fail(inputtext::notText);
     text = juce::String::createStringFromData(data.getData(), (int) data.getSize());
     return juce::Result::ok();
 }
@@ -101,6 +108,24 @@ bool xmlNestingWithin(const char* text, size_t size, int maxDepth)
         }
     }
     return true;
+}
+
+bool isUtf8Text(const char* data, size_t size)
+{
+    return size <= (size_t) std::numeric_limits<int>::max() && juce::CharPointer_UTF8::isValidString(data, (int) size);
+}
+
+const char* checkedStateXml(const void* data, size_t size, size_t& textSize)
+{
+    // JUCE's wrapping: a magic number, the text's length, the text.
+    constexpr juce::uint32 xmlMagic = 0x21324356;
+    if (data == nullptr || size <= 8 || juce::ByteOrder::littleEndianInt(data) != xmlMagic)
+        return nullptr;
+    const auto* text = static_cast<const char*>(data) + 8;
+    textSize = juce::jmin((size_t) juce::ByteOrder::littleEndianInt(static_cast<const char*>(data) + 4), size - 8);
+    if (!isUtf8Text(text, textSize) || !xmlNestingWithin(text, textSize))
+        return nullptr;
+    return text;
 }
 
 juce::Result parseJsonFile(const juce::File& file, juce::var& result)

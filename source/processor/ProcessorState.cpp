@@ -48,9 +48,10 @@ void keepOnlySoundParameters(juce::ValueTree& state, juce::AudioProcessorValueTr
 
 void ZYRVSTAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    // XML nested deeper than any state would overflow the parser's recursion on a host's stack.
-    if (data == nullptr || sizeInBytes <= 0 ||
-        !quelo::input::xmlNestingWithin(static_cast<const char*>(data), (size_t) sizeInBytes))
+    // Broken UTF-8 makes JUCE's XML parser read past its buffer, and XML nested deeper than any state
+    // would overflow its recursion on a host's stack: both are refused before parsing.
+    size_t textSize = 0;
+    if (sizeInBytes <= 0 || quelo::input::checkedStateXml(data, (size_t) sizeInBytes, textSize) == nullptr)
         return;
     const auto xml = getXmlFromBinary(data, sizeInBytes);
     if (xml == nullptr || !xml->hasTagName(apvts.state.getType()))

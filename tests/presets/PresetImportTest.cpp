@@ -298,6 +298,13 @@ TEST_F(PresetImport, FilesTooLargeTooDeepOrEmptyFailBeforeParsing)
         << "brackets inside strings do not count";
 
     EXPECT_EQ(import(""), "Import failed: the file is empty.");
+    for (const std::string& bytes :
+         { std::string("{\"cutoff\": 20, \"name\": \"\xff\xfe\x41\"}"), std::string("{\"name\": \"\xc3\"}") })
+    {
+        (dir / "broken.json").replaceWithData(bytes.data(), bytes.size());
+        EXPECT_EQ(processor.importQueloPresetJson(dir / "broken.json", 0),
+                  "Import failed: the file is not UTF-8 or UTF-16 text.");
+    }
 
     juce::MemoryBlock big(16 * 1024 * 1024 + 1, true);
     std::memset(big.getData(), ' ', big.getSize());

@@ -181,3 +181,21 @@ TEST(ProcessorState, AStateNestedDeeperThanAnyStateIsIgnoredWithoutRecursion)
     EXPECT_TRUE(within("<?xml version=\"1.0\"?><a b=\"<c>\"><d/><f>x</f></a>")) << "values and empty tags";
     EXPECT_FALSE(within("<a><b><c/></b></a>"));
 }
+
+TEST(ProcessorState, AStateWithBrokenUtf8IsIgnoredBeforeTheParserOverreads)
+{
+    // Found by fuzzing: a stray 0xff before the closing tag made JUCE's XML parser read past its buffer.
+    ZYRVSTAudioProcessor source;
+    setRaw(source, "cutoff", 12);
+    auto block = stateOf(source);
+    auto* bytes = static_cast<char*>(block.getData());
+    const auto text = juce::String::fromUTF8(bytes + 8, (int) block.getSize() - 8);
+    const int closing = text.lastIndexOf("</Quelovst>");
+    ASSERT_GT(closing, 0);
+    std::memset(bytes + 8 + closing + 2, 0xff, 4);
+
+    ZYRVSTAudioProcessor processor;
+    setRaw(processor, "cutoff", 33);
+    processor.setStateInformation(block.getData(), (int) block.getSize());
+    EXPECT_EQ(raw(processor, "cutoff"), 33.0f);
+}

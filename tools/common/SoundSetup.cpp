@@ -114,17 +114,10 @@ std::optional<Failure> restoreStateFile(ZYRVSTAudioProcessor& processor, const j
         return Failure{ "cannot read state file '" + file.getFullPathName() + "'", 1 };
 
     // The plug-in's state is JUCE's binary wrapping of XML: a magic number, a length, the text.
-    constexpr juce::uint32 xmlMagic = 0x21324356;
-    const bool wrapped = data.getSize() > 8 && juce::ByteOrder::littleEndianInt(data.getData()) == xmlMagic;
     std::unique_ptr<juce::XmlElement> xml;
-    if (wrapped)
-    {
-        const auto length = (size_t) juce::ByteOrder::littleEndianInt(static_cast<const char*>(data.getData()) + 4);
-        const auto available = juce::jmin(length, data.getSize() - 8);
-        const auto* text = static_cast<const char*>(data.getData()) + 8;
-        if (quelo::input::xmlNestingWithin(text, available))
-            xml = juce::parseXML(juce::String::fromUTF8(text, (int) available));
-    }
+    size_t textSize = 0;
+    if (const auto* text = quelo::input::checkedStateXml(data.getData(), data.getSize(), textSize))
+        xml = juce::parseXML(juce::String::fromUTF8(text, (int) textSize));
     if (xml == nullptr || !xml->hasTagName(processor.apvts.state.getType()))
         return Failure{ "'" + file.getFullPathName() + "' is not a Quelovst state file", 1 };
 
