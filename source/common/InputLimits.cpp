@@ -69,6 +69,33 @@ bool jsonNestingWithin(const juce::String& text, int maxDepth)
     return true;
 }
 
+bool jsonNumbersWithin(const juce::String& text)
+{
+    int digits = 0;
+    bool inString = false;
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (inString)
+        {
+            if (c == '\\')
+            {
+                if ((++p).isEmpty())
+                    break;
+            }
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        digits = c >= '0' && c <= '9' ? digits + 1 : 0;
+        if (digits > maxNumberDigits)
+            return false;
+    }
+    return true;
+}
+
 bool xmlNestingWithin(const char* text, size_t size, int maxDepth)
 {
     // Only tags count: an element opens at "<name", closes at "</" or "/>"; comments, processing
@@ -135,6 +162,8 @@ juce::Result parseJsonFile(const juce::File& file, juce::var& result)
         return read;
     if (!jsonNestingWithin(text))
         return juce::Result::fail(inputtext::tooDeep);
+    if (!jsonNumbersWithin(text))
+        return juce::Result::fail(inputtext::numberTooLong);
     return juce::JSON::parse(text, result);
 }
 } // namespace quelo::input

@@ -17,6 +17,12 @@ juce::Result readTextFile(const juce::File& file, juce::String& text);
 /** Whether no JSON array or object in the text is nested deeper than maxDepth. */
 bool jsonNestingWithin(const juce::String& text, int maxDepth = maxNesting);
 
+/** The most digits a JSON number may have in a row: JUCE's parser overflows a 64-bit integer on more. */
+inline constexpr int maxNumberDigits = 18;
+
+/** Whether no number in the JSON text has more than maxNumberDigits digits in a row. */
+bool jsonNumbersWithin(const juce::String& text);
+
 /** Whether no XML element in the UTF-8 text is nested deeper than maxDepth. */
 bool xmlNestingWithin(const char* text, size_t size, int maxDepth = maxNesting);
 

@@ -298,6 +298,12 @@ TEST_F(PresetImport, FilesTooLargeTooDeepOrEmptyFailBeforeParsing)
         << "brackets inside strings do not count";
 
     EXPECT_EQ(import(""), "Import failed: the file is empty.");
+    EXPECT_EQ(import(R"({"cutoff": 7777777777777777777})"),
+              "Import failed: the JSON holds a number of more than 18 digits.")
+        << "found by fuzzing: JUCE's parser overflows on it";
+    EXPECT_EQ(import(R"({"cutoff": 20, "name": "7777777777777777777"})"),
+              "Loaded legacy Quelo JSON \"sound\". Imported 1 parameters.")
+        << "digits inside strings are text";
     for (const std::string& bytes :
          { std::string("{\"cutoff\": 20, \"name\": \"\xff\xfe\x41\"}"), std::string("{\"name\": \"\xc3\"}") })
     {
