@@ -1,11 +1,27 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything in Release and runs the whole test suite.
-# The tests run under a virtual X display, since JUCE's editor code needs one.
+# Installs what is missing, builds everything in Release and runs the whole test suite under a virtual
+# X display (JUCE's window code needs one); then the sanitizer builds and a bounded fuzzing run:
+#   - the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer (scripts/sanitize.sh),
+#   - each fuzz target for 60 s (scripts/fuzz.sh),
+#   - the concurrency tests under ThreadSanitizer (scripts/tsan.sh).
+# With --quick, only the Release suite runs (a few minutes); other arguments go to its ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+quick=false
+if [ "${1:-}" = "--quick" ]; then
+  quick=true
+  shift
+fi
 
 scripts/install-deps.sh
 scripts/build.sh
 
-cd build
-xvfb-run -a ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" "$@"
+(cd build && xvfb-run -a ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" "$@")
+if $quick; then
+  exit 0
+fi
+
+scripts/sanitize.sh
+scripts/fuzz.sh 60
+scripts/tsan.sh
