@@ -13,19 +13,11 @@ juce::Result readTextFile(const juce::File& file, juce::String& text)
         return juce::Result::fail(inputtext::cannotRead);
 
     // The length a file reports can be wrong (a device, a growing file), so the reading itself is bounded.
-    juce::MemoryBlock data;
-    constexpr size_t chunk = 64 * 1024;
-    for (;;)
-    {
-        const auto before = data.getSize();
-        data.setSize(before + chunk);
-        const auto got = stream.read(static_cast<char*>(data.getData()) + before, (int) chunk);
-        data.setSize(before + (size_t) juce::jmax(0, got));
-        if ((juce::int64) data.getSize() > maxFileBytes)
-            return juce::Result::fail(inputtext::tooLarge);
-        if (got <= 0)
-            break;
-    }
+    juce::MemoryOutputStream read;
+    read.writeFromInputStream(stream, maxFileBytes + 1);
+    if ((juce::int64) read.getDataSize() > maxFileBytes)
+        return juce::Result::fail(inputtext::tooLarge);
+    const juce::MemoryBlock data(read.getData(), read.getDataSize());
     if (data.isEmpty())
         return juce::Result::fail(inputtext::empty);
     const auto* bytes = static_cast<const unsigned char*>(data.getData());
