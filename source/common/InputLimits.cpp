@@ -2,6 +2,7 @@
 
 #include "common/InputMessages.h"
 
+#include <cstring>
 #include <limits>
 
 namespace quelo::input
@@ -142,6 +143,10 @@ const char* checkedStateXml(const void* data, size_t size, size_t& textSize)
         return nullptr;
     const auto* text = static_cast<const char*>(data) + 8;
     textSize = juce::jmin((size_t) juce::ByteOrder::littleEndianInt(static_cast<const char*>(data) + 4), size - 8);
+    // The text ends with its one zero byte: JUCE's XML parser loops for ever on a zero inside it.
+    if (const auto* zero = static_cast<const char*>(std::memchr(text, 0, textSize)))
+        if (zero != text + textSize - 1)
+            return nullptr;
     if (!isUtf8Text(text, textSize) || !xmlNestingWithin(text, textSize))
         return nullptr;
     return text;

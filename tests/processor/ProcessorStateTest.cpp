@@ -182,20 +182,24 @@ TEST(ProcessorState, AStateNestedDeeperThanAnyStateIsIgnoredWithoutRecursion)
     EXPECT_FALSE(within("<a><b><c/></b></a>"));
 }
 
-TEST(ProcessorState, AStateWithBrokenUtf8IsIgnoredBeforeTheParserOverreads)
+TEST(ProcessorState, StatesThatTripJucesXmlParserAreIgnoredBeforeParsing)
 {
-    // Found by fuzzing: a stray 0xff before the closing tag made JUCE's XML parser read past its buffer.
+    // Found by fuzzing: a stray 0xff before the closing tag made JUCE's XML parser read past its buffer,
+    // and a zero byte inside the text made it loop for ever.
     ZYRVSTAudioProcessor source;
     setRaw(source, "cutoff", 12);
-    auto block = stateOf(source);
-    auto* bytes = static_cast<char*>(block.getData());
-    const auto text = juce::String::fromUTF8(bytes + 8, (int) block.getSize() - 8);
-    const int closing = text.lastIndexOf("</Quelovst>");
-    ASSERT_GT(closing, 0);
-    std::memset(bytes + 8 + closing + 2, 0xff, 4);
+    for (const auto& [byte, count] : { std::pair{ '\xff', 4 }, std::pair{ '\0', 1 } })
+    {
+        auto block = stateOf(source);
+        auto* bytes = static_cast<char*>(block.getData());
+        const auto text = juce::String::fromUTF8(bytes + 8, (int) block.getSize() - 8);
+        const int closing = text.lastIndexOf("</Quelovst>");
+        ASSERT_GT(closing, 0);
+        std::memset(bytes + 8 + closing + 2, byte, (size_t) count);
 
-    ZYRVSTAudioProcessor processor;
-    setRaw(processor, "cutoff", 33);
-    processor.setStateInformation(block.getData(), (int) block.getSize());
-    EXPECT_EQ(raw(processor, "cutoff"), 33.0f);
+        ZYRVSTAudioProcessor processor;
+        setRaw(processor, "cutoff", 33);
+        processor.setStateInformation(block.getData(), (int) block.getSize());
+        EXPECT_EQ(raw(processor, "cutoff"), 33.0f) << (int) byte;
+    }
 }
