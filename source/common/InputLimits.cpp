@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace quelo::input
 {
@@ -148,6 +149,11 @@ const char* checkedStateXml(const void* data, size_t size, size_t& textSize)
         if (zero != text + textSize - 1)
             return nullptr;
     if (!isUtf8Text(text, textSize) || !xmlNestingWithin(text, textSize))
+        return nullptr;
+    // A state holds one declaration at its start and no comments, CDATA or DTD. JUCE's parser loops
+    // for ever on a comment or a processing instruction followed by text inside an element.
+    const std::string_view xml(text, textSize);
+    if (xml.find("<!") != std::string_view::npos || xml.find("<?", 1) != std::string_view::npos)
         return nullptr;
     return text;
 }

@@ -184,8 +184,9 @@ TEST(ProcessorState, AStateNestedDeeperThanAnyStateIsIgnoredWithoutRecursion)
 
 TEST(ProcessorState, StatesThatTripJucesXmlParserAreIgnoredBeforeParsing)
 {
-    // Found by fuzzing: a stray 0xff before the closing tag made JUCE's XML parser read past its buffer,
-    // and a zero byte inside the text made it loop for ever.
+    // Found by fuzzing: a stray 0xff before the closing tag made JUCE's XML parser read past its buffer;
+    // a zero byte inside the text, or a comment or processing instruction followed by text inside an
+    // element, made it loop for ever.
     ZYRVSTAudioProcessor source;
     setRaw(source, "cutoff", 12);
     for (const auto& [byte, count] : { std::pair{ '\xff', 4 }, std::pair{ '\0', 1 } })
@@ -202,4 +203,25 @@ TEST(ProcessorState, StatesThatTripJucesXmlParserAreIgnoredBeforeParsing)
         processor.setStateInformation(block.getData(), (int) block.getSize());
         EXPECT_EQ(raw(processor, "cutoff"), 33.0f) << (int) byte;
     }
+
+    for (const char* inserted : { "<?pi?>(", "<!-- x -->(" })
+    {
+        auto block = stateOf(source);
+        auto text = juce::String::fromUTF8(static_cast<const char*>(block.getData()) + 8, (int) block.getSize() - 9);
+        text = text.replace("<PARAM id=\"wave\"", juce::String(inserted) + "<PARAM id=\"wave\"");
+        juce::MemoryOutputStream changed;
+        changed.writeInt(0x21324356);
+        changed.writeInt((int) text.getNumBytesAsUTF8() + 1);
+        changed << text;
+        changed.writeByte(0);
+
+        ZYRVSTAudioProcessor processor;
+        setRaw(processor, "cutoff", 33);
+        processor.setStateInformation(changed.getData(), (int) changed.getDataSize());
+        EXPECT_EQ(raw(processor, "cutoff"), 33.0f) << inserted;
+    }
+    const auto plain = stateOf(source);
+    ZYRVSTAudioProcessor processor;
+    processor.setStateInformation(plain.getData(), (int) plain.getSize());
+    EXPECT_EQ(raw(processor, "cutoff"), 12.0f) << "a state as the plug-in writes it still restores";
 }
