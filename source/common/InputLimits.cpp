@@ -31,40 +31,10 @@ juce::Result readTextFile(const juce::File& file, juce::String& text)
     return juce::Result::ok();
 }
 
-bool jsonNestingWithin(const juce::String& text, int maxDepth)
+const char* jsonLimitExceeded(const juce::String& text)
 {
+    // One pass over the text outside its strings: bracket depth and the length of digit runs.
     int depth = 0;
-    bool inString = false;
-    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (inString)
-        {
-            if (c == '\\')
-            {
-                if ((++p).isEmpty())
-                    break;
-            }
-            else if (c == '"')
-            {
-                inString = false;
-            }
-        }
-        else if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maxDepth)
-                return false;
-        }
-        else if ((c == ']' || c == '}') && depth > 0)
-            --depth;
-    }
-    return true;
-}
-
-bool jsonNumbersWithin(const juce::String& text)
-{
     int digits = 0;
     bool inString = false;
     for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
@@ -81,13 +51,20 @@ bool jsonNumbersWithin(const juce::String& text)
                 inString = false;
             continue;
         }
-        if (c == '"')
-            inString = true;
         digits = c >= '0' && c <= '9' ? digits + 1 : 0;
         if (digits > maxNumberDigits)
-            return false;
+            return inputtext::numberTooLong;
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > maxNesting)
+                return inputtext::tooDeep;
+        }
+        else if ((c == ']' || c == '}') && depth > 0)
+            --depth;
     }
-    return true;
+    return nullptr;
 }
 
 bool xmlNestingWithin(const char* text, size_t size, int maxDepth)
@@ -163,10 +140,8 @@ juce::Result parseJsonFile(const juce::File& file, juce::var& result)
     juce::String text;
     if (const auto read = readTextFile(file, text); read.failed())
         return read;
-    if (!jsonNestingWithin(text))
-        return juce::Result::fail(inputtext::tooDeep);
-    if (!jsonNumbersWithin(text))
-        return juce::Result::fail(inputtext::numberTooLong);
+    if (const auto* problem = jsonLimitExceeded(text))
+        return juce::Result::fail(problem);
     return juce::JSON::parse(text, result);
 }
 } // namespace quelo::input

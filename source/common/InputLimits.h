@@ -14,14 +14,12 @@ inline constexpr int maxNesting = 64;
 /** Reads a whole text file of at most maxFileBytes; the reason in words when it cannot. */
 juce::Result readTextFile(const juce::File& file, juce::String& text);
 
-/** Whether no JSON array or object in the text is nested deeper than maxDepth. */
-bool jsonNestingWithin(const juce::String& text, int maxDepth = maxNesting);
-
 /** The most digits a JSON number may have in a row: JUCE's parser overflows a 64-bit integer on more. */
 inline constexpr int maxNumberDigits = 18;
 
-/** Whether no number in the JSON text has more than maxNumberDigits digits in a row. */
-bool jsonNumbersWithin(const juce::String& text);
+/** Why the JSON text must not be parsed (nesting deeper than maxNesting, or a number of more than
+    maxNumberDigits digits), or nullptr when it may. */
+const char* jsonLimitExceeded(const juce::String& text);
 
 /** Whether no XML element in the UTF-8 text is nested deeper than maxDepth. */
 bool xmlNestingWithin(const char* text, size_t size, int maxDepth = maxNesting);
