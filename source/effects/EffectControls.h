@@ -86,6 +86,15 @@ inline float svfCoefficient(float hz, const Controls& c)
     return std::clamp(2.0f * std::sin(3.14159265f * limited / c.srf), 0.001f, 1.85f);
 }
 
+/** The coefficient f, lowered where the filter step with damping q would grow without
+    bound. The step decays only while f < sqrt(q^2 + 4) - q; a little inside that edge
+    leaves every stable setting as it was while an open filter with little resonance,
+    which would otherwise overflow within a hundred samples, stays finite. */
+inline float stableSvfCoefficient(float f, float q)
+{
+    return std::min(f, 0.995f * (std::sqrt(q * q + 4.0f) - q));
+}
+
 /** One step of the state-variable filter; low and band are updated in place. */
 inline void svfStep(float in, float f, float q, float& low, float& band)
 {

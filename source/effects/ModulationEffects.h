@@ -76,14 +76,16 @@ struct TalkingModulator
         const int next = std::min(v, 3) + 1;
         const float fraction = 4.0f * c.p1 - (float) v;
         const float shift = std::exp2(2.0f * c.b2);
-        f1 = svfCoefficient(((vowelF1[next] - vowelF1[v]) * fraction + vowelF1[v]) * shift, c);
-        f2 = svfCoefficient(((vowelF2[next] - vowelF2[v]) * fraction + vowelF2[v]) * shift, c);
+        f1 = stableSvfCoefficient(svfCoefficient(((vowelF1[next] - vowelF1[v]) * fraction + vowelF1[v]) * shift, c),
+                                  damping1);
+        f2 = stableSvfCoefficient(svfCoefficient(((vowelF2[next] - vowelF2[v]) * fraction + vowelF2[v]) * shift, c),
+                                  damping2);
     }
 
     float channel(float in, float& low1, float& band1, float& low2, float& band2) const
     {
-        svfStep(in, f1, 0.18f, low1, band1);
-        svfStep(in, f2, 0.14f, low2, band2);
+        svfStep(in, f1, damping1, low1, band1);
+        svfStep(in, f2, damping2, low2, band2);
         return std::clamp(1.4f * (0.75f * band1 + 0.55f * band2), -2.0f, 2.0f);
     }
 
@@ -95,6 +97,7 @@ struct TalkingModulator
         return { outL, outR };
     }
 
+    static constexpr float damping1 = 0.18f, damping2 = 0.14f;
     float f1 = 0.0f, f2 = 0.0f;
 };
 
@@ -129,8 +132,8 @@ struct Equaliser
 struct StateVariableFilter
 {
     StateVariableFilter(const Controls& c, bool isHighPass)
-        : f(svfCoefficient(35.0f * std::pow(514.2857f, c.p1), c))
-        , q(1.85f - 1.72f * c.p2)
+        : q(1.85f - 1.72f * c.p2)
+        , f(stableSvfCoefficient(svfCoefficient(35.0f * std::pow(514.2857f, c.p1), c), q))
         , highPass(isHighPass)
     {
     }
@@ -149,7 +152,7 @@ struct StateVariableFilter
         return { outL, outR };
     }
 
-    float f, q;
+    float q, f;
     bool highPass;
 };
 } // namespace quelo::fx

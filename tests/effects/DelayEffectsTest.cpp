@@ -8,14 +8,18 @@ using namespace quelo::test;
 
 namespace
 {
-quelo::fx::Controls controls(float edit1, float edit2, const quelo::FxSlotState& slot, double bpm = 120.0)
-{
-    return { edit1, edit2, bpm, slot };
-}
-
 std::vector<float> silence(size_t n)
 {
     return std::vector<float>(n, 0.0f);
+}
+
+/** An echo's amplitude, summed over the neighbouring samples that interpolation spread it across. */
+float echoAround(const std::vector<float>& v, size_t centre, size_t halfWidth = 4)
+{
+    float sum = 0.0f;
+    for (size_t i = centre - halfWidth; i <= centre + halfWidth; ++i)
+        sum += v[i];
+    return sum;
 }
 } // namespace
 
@@ -69,9 +73,6 @@ TEST(Reverb, LevelZeroIsDryAndTimeSetsTheFeedback)
     EXPECT_EQ(left, in);
     EXPECT_EQ(right, in);
 
-    EXPECT_FLOAT_EQ(quelo::fx::Reverb(controls(127, 64, rig.slot)).feedback, 0.96f);
-    EXPECT_FLOAT_EQ(quelo::fx::Reverb(controls(0, 64, rig.slot)).feedback, 0.18f);
-
     FxRig wet;
     const auto [l, r] = wet.run(0, 0.0f, 127.0f, impulse(8000), impulse(8000));
     EXPECT_FLOAT_EQ(l[0], 0.45f);
@@ -79,15 +80,48 @@ TEST(Reverb, LevelZeroIsDryAndTimeSetsTheFeedback)
     EXPECT_NEAR(r[(size_t) (0.037 * 48000)], 0.333333f, 1e-5f) << "the first right tap";
 }
 
+TEST(Reverb, TimeSetsHowMuchOfEachTapRecirculates)
+{
+    // The shortest tap heard a second time, before any longer tap arrives: a third of
+    // the tap, times the feedback, times the third again.
+    struct Case
+    {
+        float time;
+        size_t firstTap;
+        float feedback;
+    };
+    for (const Case c : { Case{ 0, 1488, 0.18f }, { 127, 2016, 0.96f } })
+    {
+        FxRig rig;
+        const auto [left, right] = rig.run(0, c.time, 127.0f, impulse(5000), silence(5000));
+        EXPECT_NEAR(left[c.firstTap], 0.333333f, 1e-5f) << "time " << c.time;
+        EXPECT_NEAR(left[2 * c.firstTap], 0.333333f * c.feedback * 0.333333f, 1e-5f) << "time " << c.time;
+        EXPECT_NEAR(left[2 * c.firstTap - 1], 0.0f, 1e-6f);
+    }
+}
+
 TEST(ModDelay, SweepsTheChannelsApartAroundTheNoteValue)
 {
-    FxRig rig;
-    const quelo::fx::ModDelay effect(controls(63, 127, rig.slot));
-    EXPECT_NEAR(effect.base, 0.25, 1e-9) << "1/8 at 120 BPM";
-    EXPECT_FLOAT_EQ(effect.feedback, 0.62f);
-    EXPECT_FLOAT_EQ(effect.wet, 0.85f);
+    // With no depth the echo sits on the note value, 1/8 at 120 BPM, without feedback.
+    FxRig still;
+    const auto [l0, r0] = still.run(3, 63.0f, 0.0f, impulse(25000), impulse(25000));
+    EXPECT_FLOAT_EQ(l0[12000], 0.3f);
+    EXPECT_FLOAT_EQ(r0[12000], 0.3f);
+    EXPECT_EQ(l0[24000], 0.0f);
+
+    // At full depth the echo is louder and comes back at 0.62 of itself. The sweep
+    // stretches one channel's echo as much as it squeezes the other's, so their mean
+    // keeps the echo's level.
+    FxRig swept;
+    const auto [l1, r1] = swept.run(3, 63.0f, 127.0f, impulse(25000), impulse(25000));
+    const auto mean = [&](size_t centre, size_t halfWidth)
+    { return 0.5f * (echoAround(l1, centre, halfWidth) + echoAround(r1, centre, halfWidth)); };
+    const float first = mean(12000, 400);
+    EXPECT_NEAR(first, 0.85f, 2e-3f);
+    EXPECT_NEAR(mean(24000, 600) / first, 0.62f, 5e-3f);
 
     // The rising sine lengthens the left delay and shortens the right one.
+    FxRig rig;
     const auto [left, right] = rig.run(3, 63.0f, 127.0f, impulse(13000), impulse(13000));
     EXPECT_FLOAT_EQ(left[0], 0.7f);
     auto loudest = [](const std::vector<float>& v)
@@ -116,14 +150,29 @@ TEST(GrainShifter, CapturesASliceEveryIntervalAndLoopsIt)
     EXPECT_EQ(rig.slot.grainCountdown, 2000);
 }
 
-TEST(ChorusFlanger, FeedbackOnlyInTheUpperDepth)
+TEST(ChorusFlanger, DepthShortensTheDelayAndFeedsBackOnlyInItsUpperPart)
 {
-    FxRig rig;
-    EXPECT_EQ(quelo::fx::ChorusFlanger(controls(64, 82, rig.slot)).feedback, 0.0f);
-    EXPECT_NEAR(quelo::fx::ChorusFlanger(controls(64, 127, rig.slot)).feedback, 0.42f, 1e-6f);
-    const quelo::fx::ChorusFlanger deep(controls(0, 127, rig.slot));
-    EXPECT_NEAR(deep.base, 0.003 * 48000.0, 1e-3);
-    EXPECT_NEAR(deep.sweep, 0.011 * 48000.0, 1e-3);
+    // At the slowest speed the sweep stands almost still at its middle, so an impulse
+    // comes back after base + sweep / 2 samples, and again after twice that.
+    struct Case
+    {
+        float depth;
+        size_t delay;
+        float wet, feedback;
+    };
+    for (const Case c :
+         { Case{ 0, 576 + 24, 0.35f, 0.0f },
+           { 82, (size_t) std::lround((0.012 - 0.009 * 82 / 127.0) * 48000 + (0.001 + 0.01 * 82 / 127.0) * 24000),
+             0.35f + 0.45f * 82 / 127.0f, 0.0f },
+           { 127, 144 + 264, 0.8f, 0.42f } })
+    {
+        FxRig rig;
+        const auto [left, right] = rig.run(5, 0.0f, c.depth, impulse(2000), impulse(2000));
+        const float echo = echoAround(left, c.delay);
+        EXPECT_NEAR(echo, c.wet, 2e-3f) << "depth " << c.depth;
+        EXPECT_NEAR(echoAround(left, c.delay - 20, 10), 0.0f, 1e-6f) << "depth " << c.depth;
+        EXPECT_NEAR(echoAround(left, 2 * c.delay) / echo, c.feedback, 2e-3f) << "depth " << c.depth;
+    }
 }
 
 TEST(PitchShifter, BalanceZeroIsDryWhileTheHeadsMove)

@@ -8,33 +8,39 @@ using namespace quelo::test;
 
 namespace
 {
-quelo::fx::Controls controls(float edit1, float edit2, const quelo::FxSlotState& slot)
-{
-    return { edit1, edit2, 120.0, slot };
-}
-
 float decibels(float gain)
 {
     return 20.0f * std::log10(gain);
 }
 } // namespace
 
-TEST(Equaliser, GainsSpanTwelveDecibelsAroundTheCentre)
+TEST(Equaliser, ShelvesSpanTwelveDecibelsAroundA550HzSplit)
 {
-    FxRig rig;
+    // Reference: a one-pole low-pass at 550 Hz splits the band; each side has its own gain.
     struct Case
     {
-        float edit;
-        float db;
+        float low, high;
+        float lowDb, highDb;
     };
-    for (const Case c : { Case{ 0, -12.0f }, { 63, -0.094f }, { 64, 0.094f }, { 127, 12.0f } })
+    for (const Case c : { Case{ 0, 127, -12.0f, 12.0f }, { 127, 0, 12.0f, -12.0f }, { 63, 64, -0.0945f, 0.0945f } })
     {
-        const quelo::fx::Equaliser eq(controls(c.edit, c.edit, rig.slot));
-        EXPECT_NEAR(decibels(eq.lowGain), c.db, 0.002f) << c.edit;
-        EXPECT_NEAR(decibels(eq.highGain), c.db, 0.002f) << c.edit;
+        FxRig rig;
+        const auto in = noise(3000);
+        const auto [left, right] = rig.run(13, c.low, c.high, in, in);
+        const double a = 1.0 - std::exp(-2.0 * 3.141592653589793 * 550.0 / 48000.0);
+        double lowPassed = 0.0;
+        for (size_t i = 0; i < in.size(); ++i)
+        {
+            lowPassed += (in[i] - lowPassed) * a;
+            const double expected =
+                std::pow(10.0, c.lowDb / 20.0) * lowPassed + std::pow(10.0, c.highDb / 20.0) * (in[i] - lowPassed);
+            ASSERT_NEAR(left[i], expected, 2e-4) << "low " << c.low << " high " << c.high << " sample " << i;
+        }
     }
+
+    FxRig flat;
     const auto in = sine(2000, 1000.0, 48000.0);
-    const auto [left, right] = rig.run(13, 63.5f, 63.5f, in, in);
+    const auto [left, right] = flat.run(13, 63.5f, 63.5f, in, in);
     for (size_t i = 0; i < in.size(); ++i)
         ASSERT_NEAR(left[i], in[i], 1e-6f);
 }
@@ -129,17 +135,55 @@ TEST(TalkingModulator, SilenceStaysSilentAndLoudInputIsBounded)
     }
 }
 
-TEST(StateVariableFilters, CoefficientLimitsAndDcBehaviour)
+TEST(StateVariableFilters, MatchAReferenceFilterAcrossTheirLimits)
 {
-    FxRig at44(44100.0), at32(32000.0);
-    EXPECT_FLOAT_EQ(quelo::fx::StateVariableFilter(controls(127, 0, at44.slot), false).f, 1.85f);
-    EXPECT_FLOAT_EQ(quelo::fx::StateVariableFilter(controls(127, 0, at32.slot), false).f, 1.85f);
-    EXPECT_FLOAT_EQ(quelo::fx::svfCoefficient(10.0f, controls(0, 0, at44.slot)),
-                    2.0f * std::sin(3.14159265f * 30.0f / 44100.0f))
-        << "30 Hz floor";
-    EXPECT_FLOAT_EQ(quelo::fx::svfCoefficient(5000.0f, controls(0, 0, at32.slot)),
-                    2.0f * std::sin(3.14159265f * 5000.0f / 32000.0f));
-    EXPECT_FLOAT_EQ(quelo::fx::StateVariableFilter(controls(0, 127, at44.slot), true).q, 0.13f);
+    // Reference: the textbook state-variable filter, f = 2 sin(pi fc / rate) with fc
+    // from 35 Hz to 0.45 x rate and f at most 1.85, damping q from 1.85 down to 0.13.
+    // With little damping f stays inside the edge where the filter would blow up.
+    struct Case
+    {
+        int type;
+        float cutoff, resonance;
+        double sampleRate;
+        double f, q;
+    };
+    const double pi = 3.141592653589793;
+    const double openAndUndamped = 0.995 * (std::sqrt(1.85 * 1.85 + 4.0) - 1.85);
+    const Case cases[] = {
+        { 14, 127, 127, 44100, 1.85, 0.13 }, // f is limited at every rate
+        { 14, 127, 127, 32000, 1.85, 0.13 },
+        { 14, 127, 0, 48000, openAndUndamped, 1.85 },
+        { 15, 110, 0, 44100, openAndUndamped, 1.85 },
+        { 15, 0, 127, 44100, 2.0 * std::sin(pi * 35.0 / 44100.0), 0.13 },
+        { 14, 64, 64, 48000, 2.0 * std::sin(pi * 35.0 * std::pow(514.2857, 64.0 / 127.0) / 48000.0),
+          1.85 - 1.72 * 64.0 / 127.0 },
+        { 15, 100, 30, 32000, 2.0 * std::sin(pi * 35.0 * std::pow(514.2857, 100.0 / 127.0) / 32000.0),
+          1.85 - 1.72 * 30.0 / 127.0 },
+    };
+    for (const auto& c : cases)
+    {
+        FxRig rig(c.sampleRate);
+        const auto in = noise(2000);
+        const auto [left, right] = rig.run(c.type, c.cutoff, c.resonance, in, in);
+        double low = 0.0, band = 0.0;
+        for (size_t i = 0; i < in.size(); ++i)
+        {
+            const double high = in[i] - low - c.q * band;
+            band += c.f * high;
+            low += c.f * band;
+            const double expected = c.type == 15 ? in[i] - low - c.q * band : low;
+            ASSERT_NEAR(left[i], expected, 1e-3)
+                << "type " << c.type << " cutoff " << c.cutoff << " rate " << c.sampleRate << " sample " << i;
+        }
+    }
+
+    // Open and undamped, loud input stays loud but finite.
+    FxRig open;
+    std::vector<float> loud = noise(48000);
+    for (auto& x : loud)
+        x *= 8.0f;
+    for (float v : open.run(14, 127.0f, 0.0f, loud, loud).first)
+        ASSERT_LT(std::abs(v), 100.0f);
 
     FxRig hp, lp;
     const std::vector<float> dc(48000, 0.5f);

@@ -71,34 +71,62 @@ TEST(Envelope, AmpEgOnRingsPastTheNoteOffWhileTheGateStopsAtIt)
     }
 }
 
+namespace
+{
+/** The LFO phase, in cycles within [0, 1), after 4800 steps at 48 kHz. */
+double phaseAfterATenthOfASecond(bool bpmSync, float speed, double bpm)
+{
+    zyr::Params p;
+    p.bpmSync = bpmSync;
+    p.modSpeed = speed;
+    EngineRig rig(48000.0, p);
+    for (int i = 0; i < 4800; ++i)
+        rig.engine.nextLfo(bpm);
+    return rig.engine.getLfoPhase();
+}
+
+/** How far apart two phases are on the circle, in cycles. */
+double phaseDistance(double a, double b)
+{
+    const double d = std::abs(a - b) - std::floor(std::abs(a - b));
+    return std::min(d, 1.0 - d);
+}
+} // namespace
+
 TEST(Lfo, FreeRateIsZeroAtTheCentreAndTwentyHertzAtTheEnds)
 {
-    EngineRig rig;
-    EXPECT_EQ(rig.engine.mappedLfoHz(64.0f, 120.0), 0.0f);
-    EXPECT_NEAR(rig.engine.mappedLfoHz(127.0f, 120.0), 20.0f, 1e-3f);
-    EXPECT_NEAR(rig.engine.mappedLfoHz(0.0f, 120.0), -20.0f, 1e-3f);
-    EXPECT_NEAR(rig.engine.mappedLfoHz(96.0f, 120.0), 0.05f * std::pow(400.0f, 32.0f * 1.0158731f / 64.0f), 1e-4f);
+    // In a tenth of a second the phase moves by a tenth of the rate in hertz.
+    struct Case
+    {
+        float speed;
+        double hz;
+    };
+    for (const Case c : { Case{ 64, 0.0 },
+                          { 127, 20.0 },
+                          { 0, -20.0 },
+                          { 96, 0.05 * std::pow(400.0, 32.0 * 1.0158731 / 64.0) },
+                          { 32, -1.0 } })
+        EXPECT_NEAR(phaseDistance(phaseAfterATenthOfASecond(false, c.speed, 120.0), 0.1 * c.hz), 0.0, 1e-4)
+            << "speed " << c.speed;
 }
 
 TEST(Lfo, SyncedRateDividesTheBeat)
 {
-    zyr::Params p;
-    p.bpmSync = true;
-    EngineRig rig(48000.0, p);
     struct Case
     {
         float speed;
         double bpm;
-        float hz;
+        double hz;
     };
-    for (const Case c : { Case{ 0, 120, 0.5f },
-                          { 127, 120, 64.0f },
-                          { 64, 120, 8.0f },
-                          { 64, 60, 4.0f },
-                          { 40, 120, 2.0f },
-                          { 0, 1, 0.5f },
-                          { 0, 0, 0.5f } })
-        EXPECT_NEAR(rig.engine.mappedLfoHz(c.speed, c.bpm), c.hz, 1e-4f) << "speed " << c.speed << " bpm " << c.bpm;
+    for (const Case c : { Case{ 0, 120, 0.5 },
+                          { 127, 120, 64.0 },
+                          { 64, 120, 8.0 },
+                          { 64, 60, 4.0 },
+                          { 40, 120, 2.0 },
+                          { 0, 1, 0.5 },
+                          { 0, 0, 0.5 } })
+        EXPECT_NEAR(phaseDistance(phaseAfterATenthOfASecond(true, c.speed, c.bpm), 0.1 * c.hz), 0.0, 1e-4)
+            << "speed " << c.speed << " bpm " << c.bpm;
 }
 
 TEST(Lfo, ShapesFollowThePhaseAndAFrozenLfoHoldsItsValue)

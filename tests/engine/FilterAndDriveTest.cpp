@@ -15,15 +15,6 @@ TEST(Drive, SoftClipKeepsFullScaleAndRaisesSmallSignals)
     EXPECT_FLOAT_EQ(zyr::Engine::softClip(0.5f, 500.0f), zyr::Engine::softClip(0.5f, 127.0f)) << "drive is limited";
 }
 
-TEST(Filter, CutoffAndResonanceMapOntoThePanelRange)
-{
-    EXPECT_FLOAT_EQ(zyr::Engine::mappedCutoffHz(0.0f), 35.0f);
-    EXPECT_NEAR(zyr::Engine::mappedCutoffHz(127.0f), 18000.0f, 0.1f);
-    EXPECT_NEAR(zyr::Engine::mappedCutoffHz(63.5f), 35.0f * std::sqrt(514.2857f), 0.01f);
-    EXPECT_FLOAT_EQ(zyr::Engine::mappedResonance(0.0f), 0.5f);
-    EXPECT_FLOAT_EQ(zyr::Engine::mappedResonance(127.0f), 24.0f);
-}
-
 TEST(Filter, MatchesAReferenceFilterForEveryTypeAndLimit)
 {
     using Type = juce::dsp::StateVariableTPTFilterType;
@@ -32,21 +23,24 @@ TEST(Filter, MatchesAReferenceFilterForEveryTypeAndLimit)
         int filterType;
         float cutoff, resonance, offset;
         double sampleRate;
-        float expectedHz;
+        float expectedHz, expectedQ;
         Type type;
         bool addsInput;
     };
-    const float cutoff90 = 35.0f * std::pow(514.2857f, 90.0f / 127.0f);
+    // Cutoff runs exponentially from 35 Hz to 18 kHz; resonance from Q 0.5 to 24.
+    const auto hz = [](float cutoff) { return 35.0f * std::pow(514.2857f, cutoff / 127.0f); };
+    const auto q = [](float resonance) { return 0.5f * std::pow(48.0f, std::pow(resonance / 127.0f, 1.6f)); };
     const Case cases[] = {
-        { 0, 90, 0, 0, 48000, cutoff90, Type::lowpass, false },
-        { 1, 90, 60, 0, 48000, cutoff90, Type::highpass, false },
-        { 2, 90, 127, 0, 48000, cutoff90, Type::bandpass, false },
-        { 3, 90, 30, 0, 48000, cutoff90, Type::bandpass, true },
-        { 7, 90, 0, 0, 48000, cutoff90, Type::bandpass, true },          // type limited to BPF+
-        { 0, 127, 0, 0, 22050, 0.45f * 22050.0f, Type::lowpass, false }, // at most 0.45 x rate
-        { 0, 100, 0, 63, 48000, zyr::Engine::mappedCutoffHz(127.0f), Type::lowpass,
-          false },                                             // offset pushes past the top
-        { 0, 20, 0, -63, 48000, 35.0f, Type::lowpass, false }, // and below the bottom
+        { 0, 90, 0, 0, 48000, hz(90), 0.5f, Type::lowpass, false },
+        { 1, 90, 60, 0, 48000, hz(90), q(60), Type::highpass, false },
+        { 2, 90, 127, 0, 48000, hz(90), 24.0f, Type::bandpass, false },
+        { 3, 90, 30, 0, 48000, hz(90), q(30), Type::bandpass, true },
+        { 7, 90, 0, 0, 48000, hz(90), 0.5f, Type::bandpass, true },            // type limited to BPF+
+        { 0, 0, 0, 0, 48000, 35.0f, 0.5f, Type::lowpass, false },              // the bottom
+        { 0, 127, 0, 0, 48000, 18000.0f, 0.5f, Type::lowpass, false },         // the top
+        { 0, 127, 0, 0, 22050, 0.45f * 22050.0f, 0.5f, Type::lowpass, false }, // at most 0.45 x rate
+        { 0, 100, 0, 63, 48000, 18000.0f, 0.5f, Type::lowpass, false },        // offset pushes past the top
+        { 0, 20, 0, -63, 48000, 35.0f, 0.5f, Type::lowpass, false },           // and below the bottom
     };
     for (const auto& c : cases)
     {
@@ -60,7 +54,7 @@ TEST(Filter, MatchesAReferenceFilterForEveryTypeAndLimit)
         reference.prepare({ c.sampleRate, 512, 1 });
         reference.setType(c.type);
         reference.setCutoffFrequency(juce::jmin(c.expectedHz, 0.45f * (float) c.sampleRate));
-        reference.setResonance(zyr::Engine::mappedResonance(c.resonance));
+        reference.setResonance(c.expectedQ);
 
         for (int i = 0; i < 200; ++i)
         {

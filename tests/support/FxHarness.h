@@ -54,4 +54,14 @@ inline std::vector<float> sine(size_t length, double hz, double sampleRate, floa
         v[i] = amplitude * (float) std::sin(6.283185307179586 * hz * (double) i / sampleRate);
     return v;
 }
+
+/** Reproducible white noise in [-0.5, 0.5). */
+inline std::vector<float> noise(size_t length, juce::int64 seed = 7)
+{
+    juce::Random random(seed);
+    std::vector<float> v(length);
+    for (auto& x : v)
+        x = random.nextFloat() - 0.5f;
+    return v;
+}
 } // namespace quelo::test
