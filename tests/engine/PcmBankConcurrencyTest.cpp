@@ -130,3 +130,65 @@ TEST(PcmBankConcurrency, RestoringStatesOnAHostThreadWhileTheWindowAsksForTheBan
     audio.join();
     processor.releaseResources();
 }
+
+// Two banks whose samples are +0.5 and -0.5 swap back and forth while large blocks render:
+// once the filter has settled, every block must keep one sign from its start to its end.
+TEST(PcmBankConcurrency, ASwappedBankNeverTakesEffectInTheMiddleOfABlock)
+{
+    TempFolder dir;
+    writeWav(dir / "up.wav", 4000, 1, 48000.0, [](int, int) { return 0.5f; });
+    writeWav(dir / "down.wav", 4000, 1, 48000.0, [](int, int) { return -0.5f; });
+    (dir / "up.json").replaceWithText(R"({"name":"Up","slots":[{"index":0,"file":"up.wav"}]})");
+    (dir / "down.json").replaceWithText(R"({"name":"Down","slots":[{"index":0,"file":"down.wav"}]})");
+
+    zyr::Engine engine;
+    engine.prepare(48000.0, 4096);
+    ASSERT_TRUE(engine.loadPcmBank(dir / "up.json").startsWith("Loaded PCM bank:"));
+    const auto up = engine.getPcmBank();
+    ASSERT_TRUE(engine.loadPcmBank(dir / "down.json").startsWith("Loaded PCM bank:"));
+    const auto down = engine.getPcmBank();
+    zyr::Params params;
+    params.oscType = 13;
+    params.cutoff = 127;
+    params.resonance = 0;
+    params.egInt = 64;
+    engine.setParams(params);
+
+    std::atomic<bool> running{ true };
+    std::atomic<int> swaps{ 0 };
+    std::thread swapper(
+        [&]
+        {
+            while (running.load())
+            {
+                engine.publishPcmBank(swaps.load() % 2 == 0 ? up : down);
+                engine.releaseRetiredPcmBanks();
+                ++swaps;
+            }
+        });
+
+    juce::AudioBuffer<float> buffer(1, 4096);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 0);
+    int mixedBlocks = 0, blocks = 0;
+    int upBlocks = 0, downBlocks = 0;
+    for (; blocks < 600 || (upBlocks == 0 || downBlocks == 0); ++blocks)
+    {
+        engine.render(buffer, midi, nullptr);
+        midi.clear();
+        const float* out = buffer.getReadPointer(0);
+        const bool positive = out[64] > 0.0f;
+        (positive ? upBlocks : downBlocks)++;
+        for (int i = 64; i < 4096; ++i)
+            if ((out[i] > 0.0f) != positive || out[i] == 0.0f)
+            {
+                ++mixedBlocks;
+                break;
+            }
+        ASSERT_LT(blocks, 100000) << "the swapping thread never got a turn";
+    }
+    running = false;
+    swapper.join();
+    EXPECT_EQ(mixedBlocks, 0) << "of " << blocks << " blocks, during " << swaps.load() << " swaps";
+    EXPECT_GT(swaps.load(), blocks) << "the swaps must outpace the blocks for the test to mean anything";
+}
