@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth scrot xdotool fonts-dejavu-core
   clang libclang-rt-14-dev
+  jackd2 jalv lilv-utils lv2-dev sordi
 )
 
 missing=()

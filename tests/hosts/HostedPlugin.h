@@ -15,6 +15,12 @@ enum class Format
 
 juce::String nameOf(Format format);
 
+/** Names the format in test names and messages. */
+inline void PrintTo(Format format, std::ostream* os)
+{
+    *os << nameOf(format);
+}
+
 /** A new instance from the built bundle of the format, prepared at the rate and block size.
     Null with the reason in `error` when the bundle cannot be loaded. */
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin(Format format, juce::String& error, double sampleRate = 48000.0,
