@@ -113,9 +113,9 @@ TEST(ModDelay, SweepsTheChannelsApartAroundTheNoteValue)
     // stretches one channel's echo as much as it squeezes the other's, so their mean
     // keeps the echo's level.
     FxRig swept;
-    const auto [l1, r1] = swept.run(3, 63.0f, 127.0f, impulse(25000), impulse(25000));
+    const auto sweptOut = swept.run(3, 63.0f, 127.0f, impulse(25000), impulse(25000));
     const auto mean = [&](size_t centre, size_t halfWidth)
-    { return 0.5f * (echoAround(l1, centre, halfWidth) + echoAround(r1, centre, halfWidth)); };
+    { return 0.5f * (echoAround(sweptOut.first, centre, halfWidth) + echoAround(sweptOut.second, centre, halfWidth)); };
     const float first = mean(12000, 400);
     EXPECT_NEAR(first, 0.85f, 2e-3f);
     EXPECT_NEAR(mean(24000, 600) / first, 0.62f, 5e-3f);

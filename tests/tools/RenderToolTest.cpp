@@ -239,3 +239,78 @@ TEST_F(RenderTool, PresetsBanksAndRandomSoundsAreReportedOnStderr)
     EXPECT_TRUE(run.output.contains("Loaded PCM bank: Quelovst Example Bank")) << run.output;
     EXPECT_TRUE(out.existsAsFile());
 }
+
+namespace
+{
+/** A format-1 file holding one note from 0 s to 3 s: 120 BPM for the first two beats
+    (1 s), then 60 BPM. */
+juce::File writeTempoChangeFile(const juce::File& target)
+{
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote(480);
+    juce::MidiMessageSequence tempo, notes;
+    tempo.addEvent(juce::MidiMessage::tempoMetaEvent(500000), 0);
+    tempo.addEvent(juce::MidiMessage::tempoMetaEvent(1000000), 960);
+    notes.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0);
+    notes.addEvent(juce::MidiMessage::noteOff(1, 60), 960 + 2 * 480);
+    file.addTrack(tempo);
+    file.addTrack(notes);
+    juce::FileOutputStream out(target);
+    file.writeTo(out, 1);
+    return target;
+}
+
+/** The samples at which the roll gate opened again after a closed stretch. */
+std::vector<int> rollStrokes(const std::vector<float>& samples)
+{
+    std::vector<int> strokes;
+    int silent = 0;
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        if (samples[i] == 0.0f)
+            ++silent;
+        else
+        {
+            if (silent >= 100)
+                strokes.push_back((int) i);
+            silent = 0;
+        }
+    }
+    return strokes;
+}
+} // namespace
+
+TEST_F(RenderTool, AMidiFilesTempoChangesMoveTheRollUnlessBpmIsGiven)
+{
+    const auto midi = writeTempoChangeFile(file("tempo.mid"));
+    // A stroke every half sixteenth: 3000 samples at 120 BPM, 6000 at 60. Each stroke sets the
+    // interval to the next from the tempo of its block, so the stroke at 47999, just before
+    // the change at one second, still waits 3000.
+    std::vector<int> followingTheFile;
+    for (int at = 2999; at <= 50999; at += 3000)
+        followingTheFile.push_back(at);
+    for (int at = 56999; at < 144000; at += 6000)
+        followingTheFile.push_back(at);
+    std::vector<int> at120;
+    for (int at = 2999; at < 144000; at += 3000)
+        at120.push_back(at);
+
+    struct Case
+    {
+        juce::StringArray extra;
+        std::vector<int> strokes;
+    };
+    const Case cases[] = { { {}, followingTheFile }, { { "--bpm", "120" }, at120 } };
+    for (const auto& c : cases)
+    {
+        const auto out = file("roll.wav");
+        juce::StringArray args{
+            "--midi", midi.getFullPathName(), "--set", "roll=1", "--set", "oscType=0", "--length", "3",
+            "--out",  out.getFullPathName()
+        };
+        args.addArray(c.extra);
+        const auto run = runRenderer(args);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(rollStrokes(readWav(out).left), c.strokes) << c.extra.joinIntoString(" ");
+    }
+}

@@ -5,7 +5,8 @@
 
 namespace quelo::render
 {
-juce::Result readMidiFileEvents(const juce::File& file, std::vector<std::pair<double, juce::MidiMessage>>& events)
+juce::Result readMidiFileEvents(const juce::File& file, std::vector<std::pair<double, juce::MidiMessage>>& events,
+                                TempoMap* tempoMap)
 {
     const auto name = file.getFullPathName();
     if (!file.existsAsFile())
@@ -28,8 +29,16 @@ juce::Result readMidiFileEvents(const juce::File& file, std::vector<std::pair<do
     midiFile.convertTimestampTicksToSeconds();
     for (int track = 0; track < midiFile.getNumTracks(); ++track)
         for (const auto* holder : *midiFile.getTrack(track))
-            if (!holder->message.isMetaEvent())
-                events.emplace_back(holder->message.getTimeStamp(), holder->message);
+        {
+            const auto& message = holder->message;
+            if (!message.isMetaEvent())
+                events.emplace_back(message.getTimeStamp(), message);
+            else if (tempoMap != nullptr && message.isTempoMetaEvent() && message.getTempoSecondsPerQuarterNote() > 0.0)
+                tempoMap->push_back({ message.getTimeStamp(), 60.0 / message.getTempoSecondsPerQuarterNote() });
+        }
+    if (tempoMap != nullptr)
+        std::stable_sort(tempoMap->begin(), tempoMap->end(),
+                         [](const TempoChange& a, const TempoChange& b) { return a.seconds < b.seconds; });
 
     return juce::Result::ok();
 }
@@ -61,6 +70,18 @@ std::vector<ScheduledMidi> scheduleEvents(const std::vector<std::pair<double, ju
                          return a.message.isNoteOff(true) && !b.message.isNoteOff(true);
                      });
     return scheduled;
+}
+
+double tempoAt(const TempoMap& tempoMap, double seconds)
+{
+    double bpm = 120.0;
+    for (const auto& change : tempoMap)
+    {
+        if (change.seconds > seconds)
+            break;
+        bpm = change.bpm;
+    }
+    return bpm;
 }
 
 double lastEventSeconds(const std::vector<std::pair<double, juce::MidiMessage>>& events)

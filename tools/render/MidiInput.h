@@ -15,9 +15,25 @@ struct ScheduledMidi
     juce::MidiMessage message;
 };
 
+/** A tempo that holds from a moment of the render on. */
+struct TempoChange
+{
+    double seconds = 0.0;
+    double bpm = 120.0;
+};
+
+/** A MIDI file's tempo changes in time order; before the first one, and in a file without
+    any, the tempo is 120 BPM as the standard says. */
+using TempoMap = std::vector<TempoChange>;
+
 /** Reads a standard MIDI file (format 0 or 1), merges all tracks and channels and
-    converts its times through the tempo map to seconds. */
-juce::Result readMidiFileEvents(const juce::File& file, std::vector<std::pair<double, juce::MidiMessage>>& events);
+    converts its times through the tempo map to seconds; the tempo map itself goes to
+    tempoMap when one is given. */
+juce::Result readMidiFileEvents(const juce::File& file, std::vector<std::pair<double, juce::MidiMessage>>& events,
+                                TempoMap* tempoMap = nullptr);
+
+/** The tempo at a moment of the render. */
+double tempoAt(const TempoMap& tempoMap, double seconds);
 
 /** Note-on and note-off pairs for the command-line notes, in seconds. */
 std::vector<std::pair<double, juce::MidiMessage>> noteEvents(const std::vector<NoteSpec>& notes);

@@ -16,21 +16,32 @@ namespace quelo::render
 namespace
 {
 /** Reports a fixed tempo; the instrument reads nothing else from the play head. */
-class FixedTempoPlayHead final : public juce::AudioPlayHead
+/** A playing transport at the tempo of --bpm, or at each moment's tempo of a MIDI file. */
+class RenderPlayHead final : public juce::AudioPlayHead
 {
 public:
-    explicit FixedTempoPlayHead(double beatsPerMinute) : bpm(beatsPerMinute) {}
+    explicit RenderPlayHead(TempoMap map) : tempoMap(std::move(map)) {}
+
+    void moveTo(juce::int64 sample, double sampleRate)
+    {
+        position = sample;
+        seconds = (double) sample / sampleRate;
+    }
 
     juce::Optional<PositionInfo> getPosition() const override
     {
         PositionInfo info;
-        info.setBpm(bpm);
+        info.setBpm(tempoAt(tempoMap, seconds));
         info.setIsPlaying(true);
+        info.setTimeInSamples(position);
+        info.setTimeInSeconds(seconds);
         return info;
     }
 
 private:
-    double bpm;
+    TempoMap tempoMap;
+    juce::int64 position = 0;
+    double seconds = 0.0;
 };
 
 int bitsFor(SampleFormat format)
@@ -81,13 +92,13 @@ juce::String parameterListing(ZYRVSTAudioProcessor& processor)
     return text;
 }
 
-std::optional<Failure> collectEvents(const RenderOptions& options, TimedEvents& events)
+std::optional<Failure> collectEvents(const RenderOptions& options, TimedEvents& events, TempoMap& tempoMap)
 {
     events = noteEvents(options.notes);
     if (options.midiFile.isNotEmpty())
     {
-        const auto result =
-            readMidiFileEvents(juce::File::getCurrentWorkingDirectory().getChildFile(options.midiFile), events);
+        const auto result = readMidiFileEvents(juce::File::getCurrentWorkingDirectory().getChildFile(options.midiFile),
+                                               events, &tempoMap);
         if (result.failed())
             return Failure{ result.getErrorMessage(), 1 };
     }
@@ -95,7 +106,7 @@ std::optional<Failure> collectEvents(const RenderOptions& options, TimedEvents& 
 }
 
 std::optional<Failure> renderToFile(ZYRVSTAudioProcessor& processor, const RenderOptions& options,
-                                    const TimedEvents& events)
+                                    const TimedEvents& events, const TempoMap& tempoMap)
 {
     const double seconds = options.lengthSeconds.value_or(lastEventSeconds(events) + 2.0);
     const auto totalSamples = (juce::int64) std::llround(seconds * options.sampleRate);
@@ -105,12 +116,12 @@ std::optional<Failure> renderToFile(ZYRVSTAudioProcessor& processor, const Rende
     if (!processor.setBusesLayout({ {}, { channelSet } }))
         return Failure{ "the instrument refused " + juce::String(options.channels) + " output channels", 2 };
 
-    std::unique_ptr<FixedTempoPlayHead> playHead;
+    std::unique_ptr<RenderPlayHead> playHead;
     if (options.bpm)
-    {
-        playHead = std::make_unique<FixedTempoPlayHead>(*options.bpm);
-        processor.setPlayHead(playHead.get());
-    }
+        playHead = std::make_unique<RenderPlayHead>(TempoMap{ { 0.0, *options.bpm } });
+    else if (options.midiFile.isNotEmpty())
+        playHead = std::make_unique<RenderPlayHead>(tempoMap);
+    processor.setPlayHead(playHead.get());
     processor.setRateAndBufferSizeDetails(options.sampleRate, options.blockSize);
     processor.prepareToPlay(options.sampleRate, options.blockSize);
 
@@ -144,6 +155,8 @@ std::optional<Failure> renderToFile(ZYRVSTAudioProcessor& processor, const Rende
                 for (; nextEvent < schedule.size() && schedule[nextEvent].sample < start + count; ++nextEvent)
                     midi.addEvent(schedule[nextEvent].message, (int) (schedule[nextEvent].sample - start));
 
+                if (playHead != nullptr)
+                    playHead->moveTo(start, options.sampleRate);
                 processor.processBlock(buffer, midi);
                 if (!writer->writeFromAudioSampleBuffer(buffer, 0, count))
                     return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MidiInput.h"
 #include "RenderOptions.h"
 #include "SoundSetup.h"
 
@@ -22,10 +23,13 @@ juce::String parameterListing(ZYRVSTAudioProcessor& processor);
 
 using TimedEvents = std::vector<std::pair<double, juce::MidiMessage>>;
 
-/** The notes of --note and --midi, in seconds; read before anything is written. */
-std::optional<Failure> collectEvents(const RenderOptions& options, TimedEvents& events);
+/** The notes of --note and --midi, in seconds, and the MIDI file's tempo map; read before
+    anything is written. */
+std::optional<Failure> collectEvents(const RenderOptions& options, TimedEvents& events, TempoMap& tempoMap);
 
-/** Renders the events into options.outFile. */
+/** Renders the events into options.outFile. The play head reports --bpm when it is given;
+    otherwise, with --midi, the file's tempo at each block, as a host playing the file would;
+    with neither there is no play head. */
 std::optional<Failure> renderToFile(ZYRVSTAudioProcessor& processor, const RenderOptions& options,
-                                    const TimedEvents& events);
+                                    const TimedEvents& events, const TempoMap& tempoMap);
 } // namespace quelo::render

@@ -31,7 +31,8 @@ int main(int argc, char* argv[])
     }
 
     TimedEvents events;
-    if (auto failure = collectEvents(options, events))
+    TempoMap tempoMap;
+    if (auto failure = collectEvents(options, events, tempoMap))
         return report(tool, *failure);
 
     if (options.stateFile.isNotEmpty())
@@ -54,7 +55,7 @@ int main(int argc, char* argv[])
         if (auto failure = saveStateFile(processor, argumentFile(options.saveStateFile)))
             return report(tool, *failure);
     if (options.outFile.isNotEmpty())
-        if (auto failure = renderToFile(processor, options, events))
+        if (auto failure = renderToFile(processor, options, events, tempoMap))
             return report(tool, *failure);
     return 0;
 }
