@@ -13,6 +13,7 @@ packages=(
   xvfb xauth scrot xdotool fonts-dejavu-core
   clang libclang-rt-14-dev
   jackd2 jalv lilv-utils lv2-dev sordi
+  clang-22 libclang-rt-22-dev
 )
 
 missing=()

@@ -3,7 +3,10 @@
 # X display (JUCE's window code needs one); then the sanitizer builds and a bounded fuzzing run:
 #   - the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer (scripts/sanitize.sh),
 #   - each fuzz target for 60 s (scripts/fuzz.sh),
-#   - the concurrency tests under ThreadSanitizer (scripts/tsan.sh).
+#   - the concurrency tests under ThreadSanitizer (scripts/tsan.sh),
+#   - the real-time test under RealtimeSanitizer (scripts/rtsan.sh).
+# The Release suite includes the host tests: the built VST3 and LV2 bundles in JUCE's plug-in
+# hosting, and the LV2 bundle in jalv on a dummy JACK server.
 # With --quick, only the Release suite runs (a few minutes); other arguments go to its ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,3 +28,4 @@ fi
 scripts/sanitize.sh
 scripts/fuzz.sh 60
 scripts/tsan.sh
+scripts/rtsan.sh

@@ -151,7 +151,7 @@ void ZYRVSTAudioProcessor::releaseResources()
     resetFx();
 }
 
-void ZYRVSTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void ZYRVSTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) QUELOVST_NONBLOCKING
 {
     juce::ScopedNoDenormals noDenormals;
     engine.setParams(collectParams());

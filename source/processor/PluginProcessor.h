@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Realtime.h"
 #include "effects/FxSlotState.h"
 #include "engine/ZyrEngine.h"
 
@@ -15,7 +16,7 @@ public:
     const juce::String getName() const override;
     void prepareToPlay(double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
-    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) QUELOVST_NONBLOCKING override;
     using juce::AudioProcessor::processBlock;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;

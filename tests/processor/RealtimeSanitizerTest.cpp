@@ -1,0 +1,82 @@
+#include "support/PcmFixtures.h"
+#include "support/ProcessorHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace quelo::test;
+
+#if defined(__has_feature)
+#if __has_feature(realtime_sanitizer)
+#define QUELOVST_UNDER_RTSAN 1
+#endif
+#endif
+
+#ifdef QUELOVST_UNDER_RTSAN
+namespace
+{
+int* allocateWhereNothingMayBlock() QUELOVST_NONBLOCKING
+{
+    return new int(7);
+}
+} // namespace
+
+TEST(RealtimeSanitizer, StopsAnAllocationInsideANonblockingFunction)
+{
+    EXPECT_DEATH(delete allocateWhereNothingMayBlock(), "RealtimeSanitizer");
+}
+#endif
+
+// A session's worth of changes between blocks while every model and effect type plays. Built
+// with -DQUELOVST_SANITIZE_REALTIME=ON (scripts/rtsan.sh), RealtimeSanitizer stops the test at
+// the first allocation, free, lock or I/O inside processBlock; in other builds it still checks
+// that the output stays finite.
+TEST(RealtimeSanitizer, ProcessBlockNeverBlocksThroughModelsEffectsBankSwapsImportsAndRandomSounds)
+{
+    TempFolder dir;
+    writeWav(dir / "a.wav", 3000);
+    writeWav(dir / "b.wav", 2000, 2);
+    (dir / "pcm_bank.json")
+        .replaceWithText(R"({"slots":[{"index":0,"zones":[{"file":"a.wav","loopStart":500,"loopCrossfade":300},
+        {"file":"b.wav","lowNote":60,"loop":false}]},{"index":1,"file":"b.wav"}]})");
+    const auto library = juce::File(QUELOVST_EXAMPLES).getChildFile("presets/quelo-library.json");
+
+    ZYRVSTAudioProcessor processor;
+    TestPlayHead head;
+    head.bpm = 128.0;
+    processor.setPlayHead(&head);
+    processor.prepareToPlay(48000.0, 256);
+
+    juce::AudioBuffer<float> buffer(2, 256);
+    juce::MidiBuffer midi;
+    midi.ensureSize(4096);
+    for (int block = 0; block < 16 * 16; ++block)
+    {
+        const int model = block / 16, effect = block % 16;
+        midi.clear();
+        setRaw(processor, "oscType", (float) model);
+        setRaw(processor, "fxSelect", 6);
+        setRaw(processor, "fx1Type", (float) effect);
+        setRaw(processor, "fx2Type", (float) ((effect + 5) % 16));
+        setRaw(processor, "fx3Type", (float) ((effect + 11) % 16));
+        setRaw(processor, "fxChain", (float) (block % 5));
+        if (block % 4 == 0)
+            midi.addEvent(juce::MidiMessage::noteOn(1, 36 + block % 48, 1.0f), 9);
+        if (block % 4 == 3)
+            midi.addEvent(juce::MidiMessage::noteOff(1, 36 + (block - 3) % 48), 100);
+        if (block % 32 == 7)
+        {
+            EXPECT_TRUE(processor.loadPcmBank(dir.folder).startsWith("Loaded PCM bank:"));
+        }
+        if (block % 64 == 21)
+        {
+            EXPECT_TRUE(processor.importQueloPresetJson(library, block % 3).startsWith("Loaded"));
+        }
+        if (block % 64 == 45)
+            processor.randomizeSound();
+
+        processor.processBlock(buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            ASSERT_TRUE(std::isfinite(buffer.getMagnitude(c, 0, 256))) << "block " << block;
+    }
+    processor.releaseResources();
+}
