@@ -53,7 +53,10 @@ set(QUELOVST_SOURCES
   source/editor/EditorWidgets.cpp
   source/editor/PluginEditor.cpp
   source/editor/EditorContextLabels.cpp
-  source/editor/EditorCommands.cpp)
+  source/editor/EditorCommands.cpp
+  source/editor/ComputerKeyboard.cpp
+  source/editor/KeyboardStrip.cpp
+  source/editor/StandaloneEditor.cpp)
 list(TRANSFORM QUELOVST_SOURCES PREPEND "${CMAKE_SOURCE_DIR}/")
 target_sources(Quelovst PRIVATE ${QUELOVST_SOURCES})
 
@@ -65,6 +68,8 @@ target_compile_definitions(Quelovst
     JUCE_USE_CURL=0
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
+    # The standalone application can play through a JACK server (loaded at run time if present).
+    JUCE_JACK=1
     # Debian's JUCE would otherwise define the URI as the product name.
     JucePlugin_LV2URI="https://quelovst.org/plugins/quelovst")
 
@@ -78,6 +83,11 @@ target_link_libraries(Quelovst
 if(TARGET PkgConfig::QUELOVST_SYSTEM_CODECS)
   target_link_libraries(Quelovst PUBLIC PkgConfig::QUELOVST_SYSTEM_CODECS)
 endif()
+
+# The standalone application hands its audio player's MIDI collector to the keyboard strip.
+set(QUELOVST_STANDALONE_SOURCES "${CMAKE_SOURCE_DIR}/source/standalone/StandaloneMidiSink.cpp")
+target_sources(Quelovst_Standalone PRIVATE ${QUELOVST_STANDALONE_SOURCES})
+list(APPEND QUELOVST_SOURCES ${QUELOVST_STANDALONE_SOURCES})
 
 # Warnings for the instrument's own code only; JUCE's sources keep their own flags.
 set(QUELOVST_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)

@@ -110,7 +110,45 @@ bool xmlNestingWithin(const char* text, size_t size, int maxDepth)
 
 bool isUtf8Text(const char* data, size_t size)
 {
-    return size <= (size_t) std::numeric_limits<int>::max() && juce::CharPointer_UTF8::isValidString(data, (int) size);
+    // Checked here rather than by JUCE, whose test is more lenient in some versions than in
+    // others: well-formed UTF-8 has no stray continuation bytes, no truncated, overlong or
+    // surrogate sequences and nothing above U+10FFFF.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    size_t i = 0;
+    while (i < size)
+    {
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80, high = 0xbf; // the allowed range of the second byte
+        if (lead >= 0xc2 && lead <= 0xdf)
+            length = 2;
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            length = 3;
+            low = lead == 0xe0 ? 0xa0 : 0x80;
+            high = lead == 0xed ? 0x9f : 0xbf;
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            length = 4;
+            low = lead == 0xf0 ? 0x90 : 0x80;
+            high = lead == 0xf4 ? 0x8f : 0xbf;
+        }
+        else
+            return false;
+        if (size - i < (size_t) length || bytes[i + 1] < low || bytes[i + 1] > high)
+            return false;
+        for (int k = 2; k < length; ++k)
+            if ((bytes[i + (size_t) k] & 0xc0) != 0x80)
+                return false;
+        i += (size_t) length;
+    }
+    return true;
 }
 
 const char* checkedStateXml(const void* data, size_t size, size_t& textSize)

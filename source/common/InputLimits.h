@@ -24,8 +24,8 @@ const char* jsonLimitExceeded(const juce::String& text);
 /** Whether no XML element in the UTF-8 text is nested deeper than maxDepth. */
 bool xmlNestingWithin(const char* text, size_t size, int maxDepth = maxNesting);
 
-/** Whether the bytes, up to the first zero byte, are well-formed UTF-8. JUCE's text parsers step over
-    a broken sequence past the end of their buffer, so text from outside is checked first. */
+/** Whether all the bytes are well-formed UTF-8. JUCE's text parsers step over a broken sequence past
+    the end of their buffer, so text from outside is checked first. */
 bool isUtf8Text(const char* data, size_t size);
 
 /** The XML text of a state in JUCE's binary wrapping, when it is well-formed UTF-8 nested no deeper

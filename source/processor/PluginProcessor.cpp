@@ -2,6 +2,7 @@
 
 #include "common/FiniteValues.h"
 #include "editor/PluginEditor.h"
+#include "editor/StandaloneEditor.h"
 #include "processor/ParameterIds.h"
 
 ZYRVSTAudioProcessor::ZYRVSTAudioProcessor()
@@ -71,6 +72,8 @@ bool ZYRVSTAudioProcessor::isMidiEffect() const
 
 juce::AudioProcessorEditor* ZYRVSTAudioProcessor::createEditor()
 {
+    if (wrapperType == wrapperType_Standalone)
+        return new StandaloneEditor(*this, quelo::standalone::midiSink());
     return new ZYRVSTAudioProcessorEditor(*this);
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "editor/KeyboardStrip.h"
+#include "editor/PluginEditor.h"
+
+/** The standalone application's window content: the instrument's own window with the keyboard
+    strip below it. Plug-in hosts get the instrument's window alone. */
+class StandaloneEditor : public juce::AudioProcessorEditor
+{
+public:
+    StandaloneEditor(ZYRVSTAudioProcessor& processor, juce::MidiMessageCollector* midiSink);
+    ~StandaloneEditor() override;
+
+    void resized() override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    bool keyStateChanged(bool isKeyDown) override;
+    void parentHierarchyChanged() override;
+
+    ZYRVSTAudioProcessorEditor& getInstrumentWindow() noexcept { return instrument; }
+    KeyboardStrip& getKeyboardStrip() noexcept { return strip; }
+
+private:
+    ZYRVSTAudioProcessorEditor instrument;
+    KeyboardStrip strip;
+};
+
+/** Where the standalone application's keyboard notes go: the application registers its audio
+    player's MIDI collector here; elsewhere there is none. */
+namespace quelo::standalone
+{
+using MidiSinkProvider = juce::MidiMessageCollector* (*) ();
+void setMidiSinkProvider(MidiSinkProvider provider);
+juce::MidiMessageCollector* midiSink();
+} // namespace quelo::standalone
