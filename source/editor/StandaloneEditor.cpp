@@ -29,9 +29,14 @@ StandaloneEditor::StandaloneEditor(ZYRVSTAudioProcessor& p, juce::MidiMessageCol
     // is being edited keeps them.
     setWantsKeyboardFocus(true);
     setSize(instrument.getWidth(), instrument.getHeight() + KeyboardStrip::height);
+    startTimer(200);
 }
 
-StandaloneEditor::~StandaloneEditor() = default;
+StandaloneEditor::~StandaloneEditor()
+{
+    if (listenedWindow != nullptr)
+        listenedWindow->removeKeyListener(this);
+}
 
 void StandaloneEditor::resized()
 {
@@ -53,6 +58,34 @@ bool StandaloneEditor::keyStateChanged(bool)
 
 void StandaloneEditor::parentHierarchyChanged()
 {
-    if (isShowing())
+    // The window around this one hears every key that its other parts, such as the wrapper's
+    // Options button, let through.
+    auto* window = getTopLevelComponent();
+    if (window == listenedWindow.getComponent())
+        return;
+    if (listenedWindow != nullptr)
+        listenedWindow->removeKeyListener(this);
+    listenedWindow = window != this ? window : nullptr;
+    if (listenedWindow != nullptr)
+        listenedWindow->addKeyListener(this);
+}
+
+bool StandaloneEditor::keyPressed(const juce::KeyPress& key, juce::Component*)
+{
+    return strip.handleCommandKey(key);
+}
+
+bool StandaloneEditor::keyStateChanged(bool, juce::Component*)
+{
+    strip.updateComputerKeys();
+    return false;
+}
+
+void StandaloneEditor::timerCallback()
+{
+    // The window comes on screen after this component is made, and a click on a control that
+    // takes no focus leaves none; with nothing focused, keys would reach no component at all.
+    // An open menu or another window keeps its focus.
+    if (isShowing() && juce::Component::getCurrentlyFocusedComponent() == nullptr)
         grabKeyboardFocus();
 }

@@ -5,7 +5,7 @@
 
 /** The standalone application's window content: the instrument's own window with the keyboard
     strip below it. Plug-in hosts get the instrument's window alone. */
-class StandaloneEditor : public juce::AudioProcessorEditor
+class StandaloneEditor : public juce::AudioProcessorEditor, private juce::Timer, private juce::KeyListener
 {
 public:
     StandaloneEditor(ZYRVSTAudioProcessor& processor, juce::MidiMessageCollector* midiSink);
@@ -20,8 +20,14 @@ public:
     KeyboardStrip& getKeyboardStrip() noexcept { return strip; }
 
 private:
+    void timerCallback() override;
+    // Keys that no control in the window kept, whichever has the focus.
+    bool keyPressed(const juce::KeyPress& key, juce::Component*) override;
+    bool keyStateChanged(bool isKeyDown, juce::Component*) override;
+
     ZYRVSTAudioProcessorEditor instrument;
     KeyboardStrip strip;
+    juce::Component::SafePointer<juce::Component> listenedWindow;
 };
 
 /** Where the standalone application's keyboard notes go: the application registers its audio

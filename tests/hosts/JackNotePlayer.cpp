@@ -1,7 +1,8 @@
 // A JACK client that plays notes into another client's MIDI input and records its audio outputs,
-// then says whether what came back was sound: finite, and louder than silence.
+// then says whether what came back was sound: finite, and louder than silence. With --listen it
+// plays nothing and only records, for a client whose notes come from elsewhere.
 //
-//   quelovst-jack-note-player CLIENT SECONDS
+//   quelovst-jack-note-player CLIENT SECONDS [--listen]
 //
 // Exit status: 0 sound came back, 1 silence or a non-finite sample, 2 a JACK failure.
 #include <jack/jack.h>
@@ -27,6 +28,7 @@ struct Player
     std::atomic<size_t> frames{ 0 };
     size_t capacity = 0;
     jack_nframes_t sampleRate = 48000;
+    bool playNotes = true;
 };
 
 // Note on at 0.1 s, off at 0.5 s; a second note from 0.6 s to 1.0 s.
@@ -47,6 +49,8 @@ int process(jack_nframes_t count, void* arg)
     jack_midi_clear_buffer(midi);
     for (const auto& e : events)
     {
+        if (!p.playNotes)
+            break;
         const auto at = (size_t) std::llround(e.seconds * p.sampleRate);
         if (at >= start && at < start + count)
             jack_midi_event_write(midi, (jack_nframes_t) (at - start), e.bytes, 3);
@@ -64,7 +68,7 @@ int process(jack_nframes_t count, void* arg)
 bool connectTo(Player& p, const std::string& target, const char* type, unsigned long flags, bool fromUs,
                jack_port_t* ours)
 {
-    const char** ports = jack_get_ports(p.client, (target + ":").c_str(), type, flags);
+    const char** ports = jack_get_ports(p.client, ("^" + target + ":").c_str(), type, flags);
     if (ports == nullptr || ports[0] == nullptr)
         return false;
     const int result = fromUs ? jack_connect(p.client, jack_port_name(ours), ports[0])
@@ -76,15 +80,17 @@ bool connectTo(Player& p, const std::string& target, const char* type, unsigned 
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 3 && !(argc == 4 && std::string(argv[3]) == "--listen"))
     {
-        std::fprintf(stderr, "usage: %s CLIENT SECONDS\n", argv[0]);
+        std::fprintf(stderr, "usage: %s CLIENT SECONDS [--listen]\n", argv[0]);
         return 2;
     }
     const std::string target = argv[1];
     const double seconds = std::atof(argv[2]);
+    const bool playNotes = argc == 3;
 
     Player p;
+    p.playNotes = playNotes;
     p.client = jack_client_open("quelovst-note-player", JackNoStartServer, nullptr);
     if (p.client == nullptr)
     {
@@ -102,18 +108,26 @@ int main(int argc, char** argv)
 
     // Ports connect only once the client runs; the recording restarts after that, so the
     // notes fall inside it.
-    const char** targetOuts = nullptr;
-    bool connected =
-        jack_activate(p.client) == 0 && connectTo(p, target, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, true, p.midiOut);
-    targetOuts = jack_get_ports(p.client, (target + ":").c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
-    connected = connected && targetOuts != nullptr && targetOuts[0] != nullptr && targetOuts[1] != nullptr &&
-                jack_connect(p.client, targetOuts[0], jack_port_name(p.audioIn[0])) == 0 &&
-                jack_connect(p.client, targetOuts[1], jack_port_name(p.audioIn[1])) == 0;
+    if (jack_activate(p.client) != 0)
+    {
+        std::fprintf(stderr, "cannot start the JACK client\n");
+        return 2;
+    }
+    if (playNotes && !connectTo(p, target, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, true, p.midiOut))
+    {
+        std::fprintf(stderr, "cannot connect to the MIDI input of JACK client '%s'\n", target.c_str());
+        return 2;
+    }
+    const std::string pattern = "^" + target + ":";
+    const char** targetOuts = jack_get_ports(p.client, pattern.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+    const bool connected = targetOuts != nullptr && targetOuts[0] != nullptr && targetOuts[1] != nullptr &&
+                           jack_connect(p.client, targetOuts[0], jack_port_name(p.audioIn[0])) == 0 &&
+                           jack_connect(p.client, targetOuts[1], jack_port_name(p.audioIn[1])) == 0;
     if (targetOuts != nullptr)
         jack_free(targetOuts);
     if (!connected)
     {
-        std::fprintf(stderr, "cannot connect to the ports of JACK client '%s'\n", target.c_str());
+        std::fprintf(stderr, "cannot connect to the audio outputs of JACK client '%s'\n", target.c_str());
         return 2;
     }
     p.frames = 0; // counts from the moment both sides are connected
