@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The standalone application played from the computer keyboard, with no sound card and no MIDI
 # controller: it runs on a dummy JACK server and a virtual display, a key is held down in its
-# window, and a JACK client records the application's output, which must carry the note. Then the
+# window, and a JACK client records the application's output, which must carry the note; a click
+# low on an on-screen key must sound louder than one high up on it. Then the
 # window's close button is pressed and the settings file must hold the wrapper's own keys.
 # A second start from a settings file whose saved state is garbage must come up with the default
 # sound. Usage: plays-from-computer-keyboard.sh APP RECORDER
@@ -69,10 +70,12 @@ if [ -z "$window" ] || ! jack_lsp 2>/dev/null | grep -q '^Quelovst:out_2$'; then
   cat "$HOME/app.log" >&2
   exit 1
 fi
+geometry="$(xdotool getwindowgeometry "$window")"
+width_of_window="$(echo "$geometry" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')"
+height_of_window="$(echo "$geometry" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')"
 eval "$steps"
 # The close button at the right end of the title bar saves the settings and quits.
-width="$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')"
-xdotool mousemove --window "$window" $((width - 17)) 14 click 1
+xdotool mousemove --window "$window" $((width_of_window - 17)) 14 click 1
 for _ in $(seq 1 50); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
@@ -100,6 +103,25 @@ if ! wait "$listener"; then
   exit 1
 fi
 cat "$HOME/recording.txt"
+
+# A click low on a key plays louder than one high up on it: C4, left of its black neighbour.
+key_x=$((width_of_window / 2 - 70))
+peaks=""
+for y_from_bottom in 70 12; do
+  "$recorder" Quelovst 1.5 --listen >"$HOME/click.txt" 2>&1 &
+  listener=$!
+  sleep 0.4
+  xdotool mousemove --window "$window" "$key_x" $((height_of_window - y_from_bottom)) mousedown 1
+  sleep 0.6
+  xdotool mouseup 1
+  wait "$listener" || { cat "$HOME/click.txt" >&2; exit 1; }
+  peaks="$peaks $(sed -n "s/.*peak \([0-9.]*\),.*/\1/p" "$HOME/click.txt")"
+done
+echo "peaks of a click high and low on a key:$peaks"
+if ! echo "$peaks" | awk "{ exit !(\$2 > 2 * \$1) }"; then
+  echo "standalone test: a click low on a key was not louder" >&2
+  exit 1
+fi
 '
 for key in audioSetup filterState windowX windowY; do
   if ! grep -q "name=\"$key\"" "$settings"; then
