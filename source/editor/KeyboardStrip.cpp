@@ -53,7 +53,7 @@ KeyboardStrip::~KeyboardStrip()
     }
 }
 
-void KeyboardStrip::updateComputerKeys(const std::function<bool(juce::juce_wchar)>& isDown)
+void KeyboardStrip::updateComputerKeys(const std::function<bool(juce::juce_wchar)>& isDown, bool mayStart)
 {
     const juce::String keys(quelo::computerkeys::noteKeys);
     for (int i = 0; i < keys.length(); ++i)
@@ -62,30 +62,59 @@ void KeyboardStrip::updateComputerKeys(const std::function<bool(juce::juce_wchar
         const auto note = quelo::computerkeys::noteForKey(key, baseNote);
         if (!note)
             continue;
+        auto& held = heldByComputer[(size_t) *note];
         const bool down = isDown(key);
-        if (down && !heldByComputer[(size_t) *note])
+        auto& waiting = keyWaitsForRelease[(size_t) i];
+        waiting = waiting && down;
+        if (down && !held && mayStart && !waiting)
+        {
             state.noteOn(1, *note, (float) quelo::computerkeys::velocity / 127.0f);
-        else if (!down && heldByComputer[(size_t) *note])
+            held = true;
+        }
+        else if (!down && held)
+        {
             state.noteOff(1, *note, 0.0f);
-        heldByComputer[(size_t) *note] = down;
+            held = false;
+        }
     }
+    if (!isDown(quelo::computerkeys::octaveDownKey) && !isDown(quelo::computerkeys::octaveUpKey))
+        octaveKeyHeld = false;
 }
 
 void KeyboardStrip::updateComputerKeys()
 {
-    updateComputerKeys([](juce::juce_wchar key) { return juce::KeyPress::isKeyCurrentlyDown((int) key); });
+    const bool typing = dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()) != nullptr;
+    const auto modifiers = juce::ModifierKeys::getCurrentModifiersRealtime();
+    const bool chord = modifiers.isCommandDown() || modifiers.isCtrlDown() || modifiers.isAltDown();
+    updateComputerKeys([](juce::juce_wchar key) { return juce::KeyPress::isKeyCurrentlyDown((int) key); },
+                       !typing && !chord);
+}
+
+void KeyboardStrip::releaseComputerKeys()
+{
+    for (int note = 0; note < 128; ++note)
+        if (heldByComputer[(size_t) note])
+        {
+            state.noteOff(1, note, 0.0f);
+            heldByComputer[(size_t) note] = false;
+        }
 }
 
 bool KeyboardStrip::handleCommandKey(const juce::KeyPress& key)
 {
+    const auto modifiers = key.getModifiers();
+    if (modifiers.isCommandDown() || modifiers.isCtrlDown() || modifiers.isAltDown())
+        return false;
     const auto typed = key.getTextCharacter() != 0 ? key.getTextCharacter() : (juce::juce_wchar) key.getKeyCode();
     const auto character = juce::CharacterFunctions::toLowerCase(typed);
     if (key == juce::KeyPress::escapeKey)
         panic();
-    else if (character == quelo::computerkeys::octaveDownKey)
-        shiftComputerKeys(-1);
-    else if (character == quelo::computerkeys::octaveUpKey)
-        shiftComputerKeys(1);
+    else if (character == quelo::computerkeys::octaveDownKey || character == quelo::computerkeys::octaveUpKey)
+    {
+        if (!octaveKeyHeld)
+            shiftComputerKeys(character == quelo::computerkeys::octaveUpKey ? 1 : -1);
+        octaveKeyHeld = true;
+    }
     else
         return quelo::computerkeys::noteForKey(character, baseNote).has_value(); // played by updateComputerKeys
     return true;
@@ -101,20 +130,29 @@ void KeyboardStrip::panic()
 
 void KeyboardStrip::shiftKeys(int octaves)
 {
-    lowestShown = juce::jlimit(0, 120 - shownNotes, lowestShown + 12 * octaves);
+    showRange(lowestShown + 12 * octaves);
+}
+
+void KeyboardStrip::showRange(int lowest)
+{
+    lowestShown = juce::jlimit(0, 120 - shownNotes, lowest);
     keyboard.setAvailableRange(lowestShown, lowestShown + shownNotes - 1);
 }
 
 void KeyboardStrip::shiftComputerKeys(int octaves)
 {
     // A note held across the change would otherwise never end: its key now maps to another note.
-    for (int note = 0; note < 128; ++note)
-        if (heldByComputer[(size_t) note])
-        {
-            state.noteOff(1, note, 0.0f);
-            heldByComputer[(size_t) note] = false;
-        }
+    // The key stays silent until it is let go, rather than starting the new note by itself.
+    const int keyCount = juce::String(quelo::computerkeys::noteKeys).length();
+    for (int i = 0; i < keyCount; ++i)
+        if (baseNote + i < 128 && heldByComputer[(size_t) (baseNote + i)])
+            keyWaitsForRelease[(size_t) i] = true;
+    releaseComputerKeys();
     baseNote = quelo::computerkeys::shiftedBaseNote(baseNote, octaves);
+    // The keys on screen follow, so the notes played from the computer keyboard light up.
+    const int highest = baseNote + juce::String(quelo::computerkeys::noteKeys).length() - 1;
+    if (baseNote < lowestShown || highest > lowestShown + shownNotes - 1)
+        showRange(baseNote - 24);
 }
 
 void KeyboardStrip::paint(juce::Graphics& g)

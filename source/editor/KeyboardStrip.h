@@ -19,11 +19,17 @@ public:
     explicit KeyboardStrip(juce::MidiMessageCollector* sink);
     ~KeyboardStrip() override;
 
-    /** Follows the state of the mapped computer keys: starts and ends their notes. isDown tells
-        whether a key (by its character) is held; by default, from the real keyboard. */
-    void updateComputerKeys(const std::function<bool(juce::juce_wchar)>& isDown);
+    /** Follows the state of the mapped computer keys: a key let go ends its note, a key held down
+        starts one when mayStart. isDown tells whether a key (by its character) is held. */
+    void updateComputerKeys(const std::function<bool(juce::juce_wchar)>& isDown, bool mayStart = true);
+    /** The same from the real keyboard. No note starts while a text box has the focus or while
+        Ctrl, Alt or Command is held. */
     void updateComputerKeys();
-    /** Z, X and Escape; true when the key was one of them. */
+    /** Ends the notes held from the computer keyboard, as when the window loses the focus and
+        would never hear their keys let go. */
+    void releaseComputerKeys();
+    /** Z, X and Escape without Ctrl, Alt or Command; true when the key was one of them or plays
+        a note. A held Z or X shifts once, however often the key repeats. */
     bool handleCommandKey(const juce::KeyPress& key);
     /** Ends every note: the keys held here, and with all-notes-off, those from elsewhere too. */
     void panic();
@@ -39,6 +45,7 @@ public:
 private:
     void shiftKeys(int octaves);
     void shiftComputerKeys(int octaves);
+    void showRange(int lowest);
 
     juce::MidiMessageCollector* sink;
     juce::MidiKeyboardState state;
@@ -47,4 +54,6 @@ private:
     int baseNote;
     int lowestShown = 36; // five octaves from C2
     std::array<bool, 128> heldByComputer{};
+    bool octaveKeyHeld = false;          // until Z and X are both seen let go
+    std::array<bool, 32> keyWaitsForRelease{}; // held across an octave change: silent until let go
 };

@@ -25,11 +25,9 @@ StandaloneEditor::StandaloneEditor(ZYRVSTAudioProcessor& p, juce::MidiMessageCol
 {
     addAndMakeVisible(instrument);
     addAndMakeVisible(strip);
-    // Keys reach this component from whichever control has the focus, unless a text box that
-    // is being edited keeps them.
     setWantsKeyboardFocus(true);
     setSize(instrument.getWidth(), instrument.getHeight() + KeyboardStrip::height);
-    startTimer(200);
+    startTimer(100);
 }
 
 StandaloneEditor::~StandaloneEditor()
@@ -83,9 +81,8 @@ bool StandaloneEditor::keyStateChanged(bool, juce::Component*)
 
 void StandaloneEditor::timerCallback()
 {
-    // The window comes on screen after this component is made, and a click on a control that
-    // takes no focus leaves none; with nothing focused, keys would reach no component at all.
-    // An open menu or another window keeps its focus.
-    if (isShowing() && juce::Component::getCurrentlyFocusedComponent() == nullptr)
-        grabKeyboardFocus();
+    // A key let go while another window has the focus is never reported here.
+    auto* peer = getPeer();
+    if (peer == nullptr || !peer->isFocused())
+        strip.releaseComputerKeys();
 }

@@ -79,6 +79,13 @@ struct StripRig
         held.erase(key);
         strip.updateComputerKeys([this](juce::juce_wchar k) { return held.count(k) > 0; });
     }
+    /** A command key pressed and let go. */
+    void tap(juce::juce_wchar key)
+    {
+        press(key);
+        EXPECT_TRUE(strip.handleCommandKey(juce::KeyPress((int) key)));
+        release(key);
+    }
 };
 } // namespace
 
@@ -108,20 +115,55 @@ TEST(KeyboardStrip, AComputerKeyReachesProcessBlockAsNoteOnAndNoteOffAtVelocity1
 TEST(KeyboardStrip, XShiftsTheComputerKeysAnOctaveUpAndZDown)
 {
     StripRig rig;
-    EXPECT_TRUE(rig.strip.handleCommandKey(juce::KeyPress('x')));
+    rig.tap('x');
     rig.press('a');
     auto messages = rig.runBlock();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].getNoteNumber(), 72);
 
     // Shifting while a key is held ends its note rather than leaving it hanging.
-    EXPECT_TRUE(rig.strip.handleCommandKey(juce::KeyPress('z')));
-    EXPECT_TRUE(rig.strip.handleCommandKey(juce::KeyPress('z')));
+    rig.tap('z');
+    rig.tap('z');
     messages = rig.runBlock();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].isNoteOff());
     EXPECT_EQ(messages[0].getNoteNumber(), 72);
     EXPECT_EQ(rig.strip.getBaseNote(), 48);
+
+    // A held Z repeats its key press but shifts once; with Ctrl it is no octave key at all.
+    EXPECT_TRUE(rig.strip.handleCommandKey(juce::KeyPress('z')));
+    EXPECT_TRUE(rig.strip.handleCommandKey(juce::KeyPress('z')));
+    EXPECT_EQ(rig.strip.getBaseNote(), 36);
+    rig.release('z');
+    EXPECT_FALSE(rig.strip.handleCommandKey(juce::KeyPress('z', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_EQ(rig.strip.getBaseNote(), 36);
+    EXPECT_EQ(rig.strip.getLowestShownNote(), 36) << "the keys on screen still hold the computer keys";
+    rig.tap('z');
+    EXPECT_EQ(rig.strip.getLowestShownNote(), 0) << "and follow them down";
+}
+
+TEST(KeyboardStrip, NoNoteStartsWhileTypingButHeldNotesStillEnd)
+{
+    StripRig rig;
+    rig.press('a');
+    rig.held.insert('s');
+    rig.strip.updateComputerKeys([&](juce::juce_wchar k) { return rig.held.count(k) > 0; }, false);
+    auto messages = rig.runBlock();
+    ASSERT_EQ(messages.size(), 1u) << "only the note that started before the typing";
+    EXPECT_EQ(messages[0].getNoteNumber(), 60);
+
+    rig.held.clear();
+    rig.strip.updateComputerKeys([&](juce::juce_wchar k) { return rig.held.count(k) > 0; }, false);
+    messages = rig.runBlock();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].isNoteOff());
+
+    rig.press('d');
+    rig.strip.releaseComputerKeys(); // the window lost the focus with the key held
+    messages = rig.runBlock();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[1].isNoteOff());
+    EXPECT_FALSE(rig.processor.getEngine().isGateOpen());
 }
 
 TEST(KeyboardStrip, PanicAndEscapeSilenceAHeldNote)

@@ -1,3 +1,5 @@
+#include "HostedPlugin.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -43,6 +45,7 @@ int main(int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juce; // plug-in instances and their windows live on this thread
         result = RUN_ALL_TESTS();
+        quelo::hosts::releaseFormats();
     }
     if (display != nullptr)
         XCloseDisplay(display); // kept open until here: the server forgets atoms when its last client leaves

@@ -8,22 +8,22 @@ namespace quelo::hosts
 {
 namespace
 {
-/** The formats live as long as the process: LV2 instances keep using their format's world. */
+/** The formats live until the end of the tests: LV2 instances keep using their format's world. */
+std::unique_ptr<juce::AudioPluginFormatManager> formatManager;
+
 juce::AudioPluginFormatManager& formats()
 {
-    static juce::AudioPluginFormatManager manager;
-    static const bool ready = []
+    if (formatManager == nullptr)
     {
-        manager.addFormat(new juce::VST3PluginFormat());
+        formatManager = std::make_unique<juce::AudioPluginFormatManager>();
+        formatManager->addFormat(new juce::VST3PluginFormat());
         auto lv2 = std::make_unique<juce::LV2PluginFormat>();
         // Loads the bundles in the build folder beside those installed for the user.
         lv2->searchPathsForPlugins(
             juce::FileSearchPath(juce::File(QUELOVST_LV2_BUNDLE).getParentDirectory().getFullPathName()), false, false);
-        manager.addFormat(lv2.release());
-        return true;
-    }();
-    juce::ignoreUnused(ready);
-    return manager;
+        formatManager->addFormat(lv2.release());
+    }
+    return *formatManager;
 }
 
 juce::AudioPluginFormat& formatFor(Format format)
@@ -35,6 +35,11 @@ juce::AudioPluginFormat& formatFor(Format format)
     return *formats().getFormat(0);
 }
 } // namespace
+
+void releaseFormats()
+{
+    formatManager.reset();
+}
 
 juce::String nameOf(Format format)
 {
@@ -119,6 +124,13 @@ bool identical(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>
         if (std::memcmp(a.getReadPointer(c), b.getReadPointer(c), sizeof(float) * (size_t) a.getNumSamples()) != 0)
             return false;
     return true;
+}
+
+void drainMessages()
+{
+    while (quelo::compat::dispatchNextMessage())
+    {
+    }
 }
 
 void runMessageLoop(int milliseconds)

@@ -35,6 +35,9 @@ struct Note
     int velocity;
 };
 
+/** Frees the plug-in formats; call after the last instance is gone and before JUCE shuts down. */
+void releaseFormats();
+
 /** Plays the notes through processBlock in blocks of blockSize and returns the whole output. */
 juce::AudioBuffer<float> play(juce::AudioPluginInstance& plugin, const std::vector<Note>& notes, int totalSamples,
                               int blockSize = 512);
@@ -46,4 +49,7 @@ bool identical(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>
 
 /** Runs the message loop for a while, as a host's idle time would. */
 void runMessageLoop(int milliseconds);
+
+/** Handles every message already waiting, and returns when there is none. */
+void drainMessages();
 } // namespace quelo::hosts

@@ -29,7 +29,14 @@ struct Player
     size_t capacity = 0;
     jack_nframes_t sampleRate = 48000;
     bool playNotes = true;
+    std::atomic<bool> restart{ false }; // the process callback starts the recording over
+    std::atomic<bool> serverGone{ false };
 };
+
+void onShutdown(void* arg)
+{
+    static_cast<Player*>(arg)->serverGone = true;
+}
 
 // Note on at 0.1 s, off at 0.5 s; a second note from 0.6 s to 1.0 s.
 struct Event
@@ -44,6 +51,8 @@ const Event events[] = {
 int process(jack_nframes_t count, void* arg)
 {
     auto& p = *static_cast<Player*>(arg);
+    if (p.restart.exchange(false))
+        p.frames = 0;
     const size_t start = p.frames.load();
     void* midi = jack_port_get_buffer(p.midiOut, count);
     jack_midi_clear_buffer(midi);
@@ -105,6 +114,7 @@ int main(int argc, char** argv)
     p.audioIn[0] = jack_port_register(p.client, "left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     p.audioIn[1] = jack_port_register(p.client, "right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(p.client, process, &p);
+    jack_on_shutdown(p.client, onShutdown, &p);
 
     // Ports connect only once the client runs; the recording restarts after that, so the
     // notes fall inside it.
@@ -130,12 +140,36 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot connect to the audio outputs of JACK client '%s'\n", target.c_str());
         return 2;
     }
-    p.frames = 0; // counts from the moment both sides are connected
+    p.restart = true; // the recording counts from the moment both sides are connected
 
-    while (p.frames.load() < p.capacity)
+    // The server runs in real time; if it stops, or falls far behind, the recording ends.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds + 10.0);
+    while ((p.restart.load() || p.frames.load() < p.capacity) && !p.serverGone.load())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            std::fprintf(stderr, "the JACK server delivered %zu of %zu frames in time\n", p.frames.load(), p.capacity);
+            return 2;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (p.serverGone.load())
+    {
+        std::fprintf(stderr, "the JACK server went away\n");
+        return 2;
+    }
     jack_deactivate(p.client);
     jack_client_close(p.client);
+
+    // Where the sound starts: a note played from outside must not be preceded by sound.
+    size_t firstSound = p.capacity;
+    for (int c = 0; c < 2; ++c)
+        for (size_t i = 0; i < p.capacity; ++i)
+            if (std::abs(p.recorded[c][i]) > 0.01f)
+            {
+                firstSound = std::min(firstSound, i);
+                break;
+            }
 
     bool finite = true;
     double peak = 0.0, energy = 0.0;
@@ -147,8 +181,8 @@ int main(int argc, char** argv)
             energy += (double) v * v;
         }
     const double rms = std::sqrt(energy / (2.0 * (double) p.capacity));
-    std::printf("recorded %zu frames at %u Hz: peak %.4f, rms %.4f, %s\n", p.capacity, p.sampleRate, peak, rms,
-                finite ? "all finite" : "NOT FINITE");
+    std::printf("recorded %zu frames at %u Hz: peak %.4f, rms %.4f, first sound at frame %zu, %s\n", p.capacity,
+                p.sampleRate, peak, rms, firstSound, finite ? "all finite" : "NOT FINITE");
     if (!finite)
         return 1;
     if (peak < 0.01)

@@ -15,10 +15,21 @@ struct Sound
     juce::StringArray rendererOptions;
 };
 
+/** Every parameter at a random raw value in its range; the seed is fixed so the sound is too. */
+juce::StringArray randomSettings()
+{
+    juce::Random random(20261213);
+    juce::StringArray settings;
+    for (const auto& p : listedParameters())
+        settings.addArray(
+            { "--set", p.id + "=" + juce::String(p.minimum + random.nextInt((int) (p.maximum - p.minimum) + 1)) });
+    return settings;
+}
+
 std::vector<Sound> sounds()
 {
     return { { "the default sound", {} },
-             { "a randomised sound", { "--randomize" } },
+             { "a randomised sound", randomSettings() },
              { "a sound with a PCM bank",
                { "--pcm-bank", QUELOVST_EXAMPLE_BANK, "--set", "oscType=14", "--set", "wave=1" } } };
 }

@@ -42,7 +42,11 @@ TEST_P(HostWindow, OpensAndClosesTwentyTimesWhileAudioRuns)
     for (int round = 0; round < 20; ++round)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
-        ASSERT_NE(editor, nullptr) << "round " << round;
+        if (editor == nullptr)
+        {
+            ADD_FAILURE() << "no window in round " << round;
+            break; // the audio thread is still to be joined
+        }
         juce::Component desk;
         desk.setSize(editor->getWidth(), editor->getHeight());
         desk.addAndMakeVisible(*editor);
@@ -52,6 +56,11 @@ TEST_P(HostWindow, OpensAndClosesTwentyTimesWhileAudioRuns)
         EXPECT_EQ(editor->getWidth(), 1240) << "round " << round;
         EXPECT_EQ(editor->getHeight(), 720) << "round " << round;
         desk.removeChildComponent(editor.get());
+        desk.removeFromDesktop();
+        // JUCE's embedding of a plug-in's own X11 window answers some X events with a deferred
+        // call that still refers to the embedding: those calls run before it is deleted.
+        runMessageLoop(30);
+        drainMessages();
         // A host tells the instance before it deletes the window (JUCE 8 editors no longer do).
         plugin->editorBeingDeleted(editor.get());
         editor.reset();

@@ -33,6 +33,11 @@ for _ in $(seq 1 100); do
   jack_lsp >/dev/null 2>&1 && break
   sleep 0.1
 done
+if ! jack_lsp >/dev/null 2>&1; then
+  echo "standalone test: the dummy JACK server did not start" >&2
+  cat "$home/jackd.log" >&2
+  exit 1
+fi
 
 settings="$home/.config/Quelovst.settings"
 write_settings() { # $1: extra VALUE lines
@@ -58,7 +63,8 @@ set -euo pipefail
 app="$1"; recorder="$2"; steps="$3"
 "$app" >"$HOME/app.log" 2>&1 &
 pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
+listener=""
+trap 'kill "$pid" $listener 2>/dev/null || true' EXIT
 window=""
 for _ in $(seq 1 100); do
   window="$(xdotool search --onlyvisible --name '^Quelovst$' 2>/dev/null | head -n 1 || true)"
@@ -103,6 +109,12 @@ if ! wait "$listener"; then
   exit 1
 fi
 cat "$HOME/recording.txt"
+first="$(sed -n "s/.*first sound at frame \([0-9]*\).*/\1/p" "$HOME/recording.txt")"
+if [ "$first" -lt 12000 ]; then
+  echo "standalone test: the application sounded before the key was pressed" >&2
+  exit 1
+fi
+listener=""
 
 # A click low on a key plays louder than one high up on it: C4, left of its black neighbour.
 key_x=$((width_of_window / 2 - 70))
@@ -115,6 +127,7 @@ for y_from_bottom in 70 12; do
   sleep 0.6
   xdotool mouseup 1
   wait "$listener" || { cat "$HOME/click.txt" >&2; exit 1; }
+  listener=""
   peaks="$peaks $(sed -n "s/.*peak \([0-9.]*\),.*/\1/p" "$HOME/click.txt")"
 done
 echo "peaks of a click high and low on a key:$peaks"
@@ -123,18 +136,22 @@ if ! echo "$peaks" | awk "{ exit !(\$2 > 2 * \$1) }"; then
   exit 1
 fi
 '
-for key in audioSetup filterState windowX windowY; do
+for key in audioSetup shouldMuteInput filterState windowX windowY; do
   if ! grep -q "name=\"$key\"" "$settings"; then
     echo "standalone test: the settings file lacks \"$key\"" >&2
     cat "$settings" >&2
     exit 1
   fi
 done
-echo "settings keys present: audioSetup filterState windowX windowY"
+echo "settings keys: $(grep -o 'name="[A-Za-z]*"' "$settings" | sed 's/name=//; s/"//g' | tr '\n' ' ')"
 default_state="$(grep -o 'name="filterState" val="[^"]*"' "$settings")"
 
 # 2. A saved state that cannot be restored gives the default sound, and the application runs on.
-write_settings '<VALUE name="filterState" val="this is not a state at all"/>'
+# The default state with a stretch of its encoded text overwritten: it still decodes to bytes that
+# begin like a state, so they reach the instrument, which must refuse them.
+encoded="$(echo "$default_state" | sed 's/.*val="\([^"]*\)"/\1/')"
+corrupt="${encoded:0:40}$(printf 'Z%.0s' $(seq 1 60))${encoded:100}"
+write_settings "<VALUE name=\"filterState\" val=\"$corrupt\"/>"
 run_app 'sleep 0.5'
 if [ "$(grep -o 'name="filterState" val="[^"]*"' "$settings")" != "$default_state" ]; then
   echo "standalone test: after a corrupt saved state the application did not save the default sound" >&2

@@ -15,7 +15,6 @@ namespace quelo::render
 {
 namespace
 {
-/** Reports a fixed tempo; the instrument reads nothing else from the play head. */
 /** A playing transport at the tempo of --bpm, or at each moment's tempo of a MIDI file. */
 class RenderPlayHead final : public juce::AudioPlayHead
 {
