@@ -45,4 +45,11 @@ inline const char* const importPatterns = "*.json;*.syx";
 inline const char* const pcmDialogTitle = "Load Quelovst PCM bank manifest";
 inline const char* const pcmPatterns = "*.json";
 inline const char* const pcmAlertTitle = "PCM Bank";
+// The standalone application's keyboard strip.
+inline const char* const octaveDownButton = "<";
+inline const char* const octaveUpButton = ">";
+inline const char* const panicButton = "PANIC";
+inline const char* const octaveDownTip = "Shift the keys an octave down";
+inline const char* const octaveUpTip = "Shift the keys an octave up";
+inline const char* const panicTip = "All notes off (Escape)";
 } // namespace quelo::editortext

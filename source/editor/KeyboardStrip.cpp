@@ -1,6 +1,7 @@
 #include "editor/KeyboardStrip.h"
 
 #include "editor/ComputerKeyboard.h"
+#include "editor/EditorTexts.h"
 #include "editor/Palette.h"
 
 namespace
@@ -16,6 +17,9 @@ juce::MidiMessage stamped(juce::MidiMessage message)
 
 KeyboardStrip::KeyboardStrip(juce::MidiMessageCollector* midiSink)
     : sink(midiSink)
+    , octaveDown(quelo::editortext::octaveDownButton)
+    , octaveUp(quelo::editortext::octaveUpButton)
+    , panicButton(quelo::editortext::panicButton)
     , baseNote(quelo::computerkeys::defaultBaseNote)
 {
     if (sink != nullptr)
@@ -36,9 +40,9 @@ KeyboardStrip::KeyboardStrip(juce::MidiMessageCollector* midiSink)
         button->setWantsKeyboardFocus(false);
         addAndMakeVisible(*button);
     }
-    octaveDown.setTooltip("Shift the keys an octave down");
-    octaveUp.setTooltip("Shift the keys an octave up");
-    panicButton.setTooltip("All notes off (Escape)");
+    octaveDown.setTooltip(quelo::editortext::octaveDownTip);
+    octaveUp.setTooltip(quelo::editortext::octaveUpTip);
+    panicButton.setTooltip(quelo::editortext::panicTip);
     octaveDown.onClick = [this] { shiftKeys(-1); };
     octaveUp.onClick = [this] { shiftKeys(1); };
     panicButton.onClick = [this] { panic(); };

@@ -50,10 +50,10 @@ private:
     juce::MidiMessageCollector* sink;
     juce::MidiKeyboardState state;
     juce::MidiKeyboardComponent keyboard{ state, juce::MidiKeyboardComponent::horizontalKeyboard };
-    juce::TextButton octaveDown{ "<" }, octaveUp{ ">" }, panicButton{ "PANIC" };
+    juce::TextButton octaveDown, octaveUp, panicButton;
     int baseNote;
     int lowestShown = 36; // five octaves from C2
     std::array<bool, 128> heldByComputer{};
-    bool octaveKeyHeld = false;          // until Z and X are both seen let go
+    bool octaveKeyHeld = false;                // until Z and X are both seen let go
     std::array<bool, 32> keyWaitsForRelease{}; // held across an octave change: silent until let go
 };
