@@ -11,7 +11,9 @@ bundle="$(cd "$1" && pwd)"
 player="$2"
 uri="https://quelovst.org/plugins/quelovst"
 
-export JACK_DEFAULT_SERVER="quelovst-test-$$"
+# One fixed name: a server that was killed leaves its entry behind, and JACK refuses new servers
+# once too many names are registered; the same name takes its old entry over.
+export JACK_DEFAULT_SERVER="quelovst-jalv-test"
 export JACK_NO_AUDIO_RESERVATION=1
 export JACK_NO_START_SERVER=1
 export LV2_PATH="$(dirname "$bundle")"

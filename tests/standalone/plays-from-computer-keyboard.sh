@@ -16,7 +16,9 @@ recorder="$2"
 
 home="$(mktemp -d)"
 export HOME="$home"
-export JACK_DEFAULT_SERVER="quelovst-standalone-$$"
+# One fixed name: a server that was killed leaves its entry behind, and JACK refuses new servers
+# once too many names are registered; the same name takes its old entry over.
+export JACK_DEFAULT_SERVER="quelovst-standalone-test"
 export JACK_NO_AUDIO_RESERVATION=1
 export JACK_NO_START_SERVER=1
 jack_pid=""
