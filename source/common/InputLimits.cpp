@@ -2,6 +2,8 @@
 
 #include "common/InputMessages.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -106,6 +108,16 @@ bool xmlNestingWithin(const char* text, size_t size, int maxDepth)
         }
     }
     return true;
+}
+
+int intFrom(const juce::var& value, int fallback)
+{
+    if (!value.isDouble() && !value.isInt64())
+        return (int) value; // ints, switches and texts convert without overflow
+    const auto number = (double) value;
+    if (!std::isfinite(number))
+        return fallback;
+    return (int) std::clamp(number, (double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max());
 }
 
 bool isUtf8Text(const char* data, size_t size)

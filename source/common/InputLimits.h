@@ -21,6 +21,10 @@ inline constexpr int maxNumberDigits = 18;
     maxNumberDigits digits), or nullptr when it may. */
 const char* jsonLimitExceeded(const juce::String& text);
 
+/** A JSON value as an int. A number beyond the int range is limited to it, one that is no finite
+    number (JSON's "1e999" parses as infinity) gives fallback; a cast would be undefined for both. */
+int intFrom(const juce::var& value, int fallback);
+
 /** Whether no XML element in the UTF-8 text is nested deeper than maxDepth. */
 bool xmlNestingWithin(const char* text, size_t size, int maxDepth = maxNesting);
 

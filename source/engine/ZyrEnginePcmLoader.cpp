@@ -104,7 +104,7 @@ struct BankBuilder
             zone.samples.addFrom(0, 0, decoded, channel, 0, n, 1.0f / (float) channels);
 
         auto intOr = [&object](const char* key, int fallback)
-        { return object.hasProperty(key) ? (int) object.getProperty(key, {}) : fallback; };
+        { return object.hasProperty(key) ? quelo::input::intFrom(object.getProperty(key, {}), fallback) : fallback; };
         zone.lowNote = juce::jlimit(0, 127, intOr("lowNote", 0));
         zone.highNote = juce::jlimit(zone.lowNote, 127, intOr("highNote", 127));
         zone.rootNote = juce::jlimit(0, 127, intOr("rootNote", 60));
@@ -124,10 +124,10 @@ struct BankBuilder
     void readSlotEntry(const juce::var& entry, Engine::PcmBank& bank)
     {
         int index = -1;
-        if (entry.hasProperty("slot") && (int) entry.getProperty("slot", {}) > 0)
-            index = (int) entry.getProperty("slot", {}) - 1;
+        if (entry.hasProperty("slot") && quelo::input::intFrom(entry.getProperty("slot", {}), 0) > 0)
+            index = quelo::input::intFrom(entry.getProperty("slot", {}), 0) - 1;
         else if (entry.hasProperty("index"))
-            index = (int) entry.getProperty("index", {});
+            index = quelo::input::intFrom(entry.getProperty("index", {}), -1);
         if (index < 0 || index >= Engine::numPcmSlots)
             return;
 

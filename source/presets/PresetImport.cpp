@@ -108,7 +108,10 @@ ByteImport importBytes(juce::DynamicObject& values, ParameterWriter& write)
         const juce::Identifier name{ juce::String(k) };
         if (!values.hasProperty(name))
             continue;
-        const int b = juce::jlimit(0, 255, (int) std::round((double) values.getProperty(name)));
+        const double number = values.getProperty(name);
+        if (!std::isfinite(number))
+            continue;
+        const int b = juce::jlimit(0, 255, (int) std::round(juce::jlimit(-1.0, 256.0, number)));
         switch (k)
         {
         case 0: write.set(ids::wave, b); break;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 TEST(InputLimits, OnlyWellFormedUtf8CountsAsText)
@@ -28,4 +29,27 @@ TEST(InputLimits, OnlyWellFormedUtf8CountsAsText)
     };
     for (const auto& c : cases)
         EXPECT_EQ(quelo::input::isUtf8Text(c.bytes.data(), c.bytes.size()), c.text) << c.what;
+}
+
+TEST(InputLimits, JsonNumbersBecomeIntsWithoutOverflow)
+{
+    struct Case
+    {
+        juce::var value;
+        int expected;
+    };
+    const Case cases[] = {
+        { 12.7, 12 },
+        { -3, -3 },
+        { juce::var((juce::int64) 1 << 40), std::numeric_limits<int>::max() },
+        { 1e300, std::numeric_limits<int>::max() },
+        { -1e300, std::numeric_limits<int>::min() },
+        { std::numeric_limits<double>::infinity(), 99 },
+        { std::numeric_limits<double>::quiet_NaN(), 99 },
+        { "72", 72 },
+        { true, 1 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(quelo::input::intFrom(c.value, 99), c.expected) << c.value.toString();
+    EXPECT_EQ(quelo::input::intFrom(juce::JSON::parse("[1e999]")[0], 99), 99) << "JSON's way to write infinity";
 }

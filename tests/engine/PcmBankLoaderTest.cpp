@@ -60,6 +60,8 @@ TEST_F(PcmBankLoader, ZoneValuesAreLimitedAndDefaulted)
         { R"({"file":"a.wav","loopEnd":9000,"loopCrossfade":-4})", 60, 0, 127, true, 0, 500, 0 },
         { R"({"file":"a.wav","loop":false,"loopCrossfade":50})", 60, 0, 127, false, 0, 500, 0 },
         { R"({"file":"a.wav","rootNote":"72","lowNote":12.7})", 72, 12, 127, true, 0, 500, 0 },
+        // found by fuzzing: numbers beyond any int, and one that parses as infinity
+        { R"({"file":"a.wav","rootNote":1e300,"loopStart":-1e300,"loopEnd":1e999})", 127, 0, 127, true, 0, 500, 0 },
     };
     for (const auto& c : cases)
     {
