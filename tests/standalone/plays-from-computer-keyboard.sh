@@ -99,9 +99,9 @@ SCRIPT
 write_settings ""
 run_app '
 xdotool windowfocus --sync "$window"
-"$recorder" Quelovst 2.5 --listen >"$HOME/recording.txt" 2>&1 &
+"$recorder" Quelovst 3 --listen >"$HOME/recording.txt" 2>&1 &
 listener=$!
-sleep 0.6
+sleep 1.0 # the recorder connects first, however busy the machine
 xdotool keydown a
 sleep 1.0
 xdotool keyup a
