@@ -216,11 +216,7 @@ TEST(RealtimeSafety, ProcessBlockNeitherAllocatesNorFreesInAnyModelOrNoteHandlin
 TEST(RealtimeSafety, PcmModelsPlayLoadedBanksAndBankSwapsWithoutAllocatingOrFreeing)
 {
     TempFolder dir;
-    writeWav(dir / "a.wav", 3000);
-    writeWav(dir / "b.wav", 2000, 2);
-    (dir / "pcm_bank.json")
-        .replaceWithText(R"({"slots":[{"index":0,"zones":[{"file":"a.wav","loopStart":500,"loopCrossfade":300},
-        {"file":"b.wav","lowNote":60,"loop":false}]},{"index":1,"file":"b.wav"}]})");
+    writeTwoSlotBank(dir);
 
     for (const int oscType : { 13, 14 })
         for (const bool withBank : { false, true })

@@ -33,11 +33,7 @@ TEST(RealtimeSanitizer, StopsAnAllocationInsideANonblockingFunction)
 TEST(RealtimeSanitizer, ProcessBlockNeverBlocksThroughModelsEffectsBankSwapsImportsAndRandomSounds)
 {
     TempFolder dir;
-    writeWav(dir / "a.wav", 3000);
-    writeWav(dir / "b.wav", 2000, 2);
-    (dir / "pcm_bank.json")
-        .replaceWithText(R"({"slots":[{"index":0,"zones":[{"file":"a.wav","loopStart":500,"loopCrossfade":300},
-        {"file":"b.wav","lowNote":60,"loop":false}]},{"index":1,"file":"b.wav"}]})");
+    writeTwoSlotBank(dir);
     const auto library = juce::File(QUELOVST_EXAMPLES).getChildFile("presets/quelo-library.json");
 
     ZYRVSTAudioProcessor processor;

@@ -43,6 +43,17 @@ inline void writeWav(
 }
 
 /** A zone whose sample i holds i (so positions can be read off the output). */
+/** A bank of two slots in the folder: a looped zone with a cross-fade and an unlooped stereo
+    zone above note 60 in slot 0, a whole file in slot 1. */
+inline void writeTwoSlotBank(const TempFolder& dir)
+{
+    writeWav(dir / "a.wav", 3000);
+    writeWav(dir / "b.wav", 2000, 2);
+    (dir / "pcm_bank.json")
+        .replaceWithText(R"({"slots":[{"index":0,"zones":[{"file":"a.wav","loopStart":500,"loopCrossfade":300},
+        {"file":"b.wav","lowNote":60,"loop":false}]},{"index":1,"file":"b.wav"}]})");
+}
+
 inline zyr::Engine::PcmZone rampZone(int frames, int root = 60, int low = 0, int high = 127, bool loop = false,
                                      int loopStart = 0, int loopEnd = 0, int crossfade = 0, double rate = 48000.0)
 {
