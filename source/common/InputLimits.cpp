@@ -35,9 +35,11 @@ juce::Result readTextFile(const juce::File& file, juce::String& text)
 
 const char* jsonLimitExceeded(const juce::String& text)
 {
-    // One pass over the text outside its strings: bracket depth and the length of digit runs.
+    // One pass over the text outside its strings: bracket depth and the length of digit runs, the
+    // run after an 'e' or 'E' (and its sign) being an exponent.
     int depth = 0;
     int digits = 0;
+    bool inExponent = false;
     bool inString = false;
     for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
     {
@@ -53,9 +55,15 @@ const char* jsonLimitExceeded(const juce::String& text)
                 inString = false;
             continue;
         }
-        digits = c >= '0' && c <= '9' ? digits + 1 : 0;
-        if (digits > maxNumberDigits)
-            return inputtext::numberTooLong;
+        if (c >= '0' && c <= '9')
+        {
+            if (++digits > (inExponent ? maxExponentDigits : maxNumberDigits))
+                return inExponent ? inputtext::exponentTooLong : inputtext::numberTooLong;
+            continue;
+        }
+        const bool signOfExponent = (c == '+' || c == '-') && inExponent && digits == 0;
+        inExponent = c == 'e' || c == 'E' || signOfExponent;
+        digits = 0;
         if (c == '"')
             inString = true;
         else if (c == '[' || c == '{')

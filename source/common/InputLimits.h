@@ -16,9 +16,12 @@ juce::Result readTextFile(const juce::File& file, juce::String& text);
 
 /** The most digits a JSON number may have in a row: JUCE's parser overflows a 64-bit integer on more. */
 inline constexpr int maxNumberDigits = 18;
+/** The most digits an exponent may have: JUCE's parser overflows an int on ten, and four already
+    reach far beyond any double. */
+inline constexpr int maxExponentDigits = 4;
 
-/** Why the JSON text must not be parsed (nesting deeper than maxNesting, or a number of more than
-    maxNumberDigits digits), or nullptr when it may. */
+/** Why the JSON text must not be parsed (nesting deeper than maxNesting, a number of more than
+    maxNumberDigits digits or an exponent of more than maxExponentDigits), or nullptr when it may. */
 const char* jsonLimitExceeded(const juce::String& text);
 
 /** A JSON value as an int. A number beyond the int range is limited to it, one that is no finite

@@ -301,6 +301,13 @@ TEST_F(PresetImport, FilesTooLargeTooDeepOrEmptyFailBeforeParsing)
     EXPECT_EQ(import(R"({"cutoff": 7777777777777777777})"),
               "Import failed: the JSON holds a number of more than 18 digits.")
         << "found by fuzzing: JUCE's parser overflows on it";
+    EXPECT_EQ(import(R"({"cutoff": 00E100000000000000000})"),
+              "Import failed: the JSON holds a number with an exponent of more than 4 digits.")
+        << "found by fuzzing: JUCE's parser overflows an int on the exponent";
+    EXPECT_EQ(import(R"({"cutoff": 2E-12345})"),
+              "Import failed: the JSON holds a number with an exponent of more than 4 digits.");
+    EXPECT_EQ(import(R"({"cutoff": 2.5e+0001, "name": "e12345"})"),
+              "Loaded legacy Quelo JSON \"sound\". Imported 1 parameters.");
     EXPECT_EQ(import(R"({"cutoff": 20, "name": "7777777777777777777"})"),
               "Loaded legacy Quelo JSON \"sound\". Imported 1 parameters.")
         << "digits inside strings are text";
