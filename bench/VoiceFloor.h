@@ -1,0 +1,138 @@
+#pragma once
+
+// The voice's floor: the arithmetic the swept voice needs per sample, written as a plain loop with
+// everything that is constant within a block worked out once, around the floors of the models.
+#include "BenchSupport.h"
+
+#include <cmath>
+#include <vector>
+
+namespace quelo::bench
+{
+inline constexpr float twoPi = 6.2831855f;
+
+inline double wrap(double phase)
+{
+    return phase - std::floor(phase);
+}
+
+/** The swept voice's per-sample arithmetic around any oscillator: LFO phase, drive, envelope,
+    cutoff, filter coefficients and filter, output to both channels. */
+struct VoiceFloor
+{
+    VoiceFloor()
+    {
+        const double q = 0.5 * std::pow(48.0, std::pow(70.0 / 127.0, 1.6));
+        r2 = (float) (1.0 / q);
+    }
+
+    template <typename Oscillator>
+    void run(float* left, float* right, int n, Oscillator&& oscillator)
+    {
+        const juce::ScopedNoDenormals noDenormals; // as processBlock runs
+        for (int i = 0; i < n; ++i)
+        {
+            lfoPhase = wrap(lfoPhase + lfoStep);
+            const float driven = std::tanh(driveGain * oscillator()) / driveNorm;
+            const float env = envLevel;
+            envLevel *= envMul;
+            if (envLevel < 0.0001f)
+                envLevel = 0.0f;
+            const float position = std::clamp((60.0f + 36.0f * env) / 127.0f, 0.0f, 1.0f);
+            const float hz = std::clamp(35.0f * std::pow(514.2857f, position), 20.0f, 21600.0f);
+            const auto g = (float) std::tan(3.141592653589793 * hz / sampleRate);
+            const auto h = (float) (1.0 / (1.0 + r2 * g + g * g));
+            const float high = h * (driven - s1 * (g + r2) - s2);
+            const float band = high * g + s1;
+            s1 = high * g + band;
+            const float low = band * g + s2;
+            s2 = band * g + low;
+            left[i] = right[i] = low;
+        }
+    }
+
+    double lfoPhase = 0.0, lfoStep = 0.05 / sampleRate;
+    float driveGain = 1.0f + 12.0f * 40.0f / 127.0f, driveNorm = std::tanh(driveGain);
+    float envLevel = 1.0f, envMul = 0.9999957f;
+    float r2 = 1.0f, s1 = 0.0f, s2 = 0.0f;
+};
+
+/** One oscillator phase with a constant increment. */
+struct Phase
+{
+    float next()
+    {
+        const auto value = (float) (phase - std::floor(phase));
+        phase = wrap(phase + increment);
+        return value;
+    }
+    double phase = 0.0;
+    float increment = 220.0f / (float) sampleRate;
+};
+
+/** The floors of the models the benchmark holds, with the panel values of setSweptVoice. */
+struct ModelFloor
+{
+    explicit ModelFloor(int modelIndex) : model(modelIndex)
+    {
+        unisonRatios[1] = std::exp2(-36.0f * amount / 1200.0f);
+        unisonRatios[2] = std::exp2(36.0f * amount / 1200.0f);
+        for (int j = 0; j < 3; ++j)
+            phases[j].increment *= unisonRatios[j];
+        pcm.resize(20000);
+        for (size_t i = 0; i < pcm.size(); ++i)
+            pcm[i] = std::sin(0.01f * (float) i);
+    }
+
+    float operator()()
+    {
+        switch (model)
+        {
+        case 0: // Wave Form: a saw morphing into a square
+        {
+            const float p = phases[0].next();
+            const float saw = 2.0f * p - 1.0f;
+            return saw + amount * ((p < 0.5f ? 1.0f : -1.0f) - saw);
+        }
+        case 3: // Unison: three saws
+            return ((2.0f * phases[0].next() - 1.0f) + (2.0f * phases[1].next() - 1.0f) +
+                    (2.0f * phases[2].next() - 1.0f)) /
+                   3.0f;
+        case 7: // VPM: a sine modulating the phase of a saw
+        {
+            const float p0 = phases[0].next();
+            const float modulator = std::sin(twoPi * phases[1].next());
+            const auto q = (float) wrap((double) p0 + 0.65 * (double) amount * (double) modulator);
+            return 2.0f * q - 1.0f;
+        }
+        case 8: // Wave Shaping: two saws through a tanh
+        {
+            const float x = ((2.0f * phases[0].next() - 1.0f) + (2.0f * phases[1].next() - 1.0f)) * 0.5f;
+            return std::tanh(x * shaperDrive) / shaperNorm;
+        }
+        default: // PCM + WS: an interpolated looping sample through a tanh and a sine fold
+        {
+            auto index = (size_t) position;
+            const auto fraction = (float) (position - (double) index);
+            const float v = pcm[index] + (pcm[index + 1] - pcm[index]) * fraction;
+            position += 1.01;
+            if (position >= 19000.0)
+                position -= 9000.0;
+            const float x = v * pcmDrive;
+            const float saturated = std::tanh(x) / pcmNorm;
+            return saturated + (std::sin(x * 1.5707964f) - saturated) * 0.5f;
+        }
+        }
+    }
+
+    int model;
+    float amount = 64.0f / 127.0f;
+    float unisonRatios[3] = { 1.0f, 1.0f, 1.0f };
+    Phase phases[3];
+    float shaperDrive = 12.0f * amount + 1.0f, shaperNorm = std::tanh(shaperDrive);
+    float pcmDrive = 14.0f * amount + 1.0f, pcmNorm = std::tanh(pcmDrive);
+    std::vector<float> pcm;
+    double position = 0.0;
+};
+
+} // namespace quelo::bench
