@@ -119,7 +119,10 @@ struct GrainShifter
             countdown = interval;
         }
 
-        const int index = (s.grainStart + (int) (s.grainLength * s.phase)) % length;
+        // Both terms lie in [0, length), so one subtraction wraps their sum.
+        int index = s.grainStart + (int) (s.grainLength * s.phase);
+        if (index >= length)
+            index -= length;
         const float grainL = s.delayL[(size_t) index];
         const float grainR = s.delayR[(size_t) index];
         s.phase += 1.0 / (s.grainLength < 2 ? 1 : s.grainLength);

@@ -48,8 +48,11 @@ inline float readTap(const std::vector<float>& line, int writePos, double d)
     double x = writePos - d;
     while (x < 0.0)
         x += n;
-    const int i = (int) x % n;
-    const int j = (i + 1) % n;
+    // x now lies in [0, n): wrapping by comparison gives the indices a remainder would, cheaper.
+    int i = (int) x;
+    if (i >= n)
+        i -= n;
+    const int j = i + 1 == n ? 0 : i + 1;
     const auto f = (float) (x - std::floor(x));
     return line[(size_t) i] + (line[(size_t) j] - line[(size_t) i]) * f;
 }
