@@ -34,12 +34,7 @@ set(QUELOVST_SOURCES
   source/processor/ProcessorState.cpp
   source/engine/ZyrEngineLifecycle.cpp
   source/engine/ZyrEngineNotes.cpp
-  source/engine/ZyrEngineModulation.cpp
-  source/engine/ZyrEngineFilter.cpp
-  source/engine/ZyrEngineRender.cpp
-  source/engine/ZyrEngineOscillators.cpp
-  source/engine/ZyrEngineCombModels.cpp
-  source/engine/ZyrEnginePcmVoices.cpp
+  source/engine/ZyrEngineVoice.cpp
   source/engine/ZyrEnginePcmLoader.cpp
   source/effects/FxSlotState.cpp
   source/effects/EffectRack.cpp

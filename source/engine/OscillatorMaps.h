@@ -9,6 +9,12 @@ namespace zyr::oscmaps
 {
 constexpr float twoPi = 6.2831855f;
 
+/** A panel fraction limited to 0..1. */
+inline float clamp01(float x)
+{
+    return std::clamp(x, 0.0f, 1.0f);
+}
+
 /** Rounds to the nearest integer, halves to even. */
 inline double roundHalfEven(double x)
 {

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "engine/VoiceFilter.h"
 #include "engine/ZyrParams.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -160,10 +162,31 @@ private:
         float pan = 0.0f;
     };
 
+    /** The last result of a function of one float, recomputed only when the argument's bits
+        change: the same results as calling it every sample, for a compare while a knob rests. */
+    struct Memo
+    {
+        template <typename Function>
+        float operator()(float x, Function&& function)
+        {
+            const auto bits = std::bit_cast<uint32_t>(x);
+            if (bits != argument || !valid)
+            {
+                argument = bits;
+                result = function(x);
+                valid = true;
+            }
+            return result;
+        }
+
+        uint32_t argument = 0;
+        float result = 0.0f;
+        bool valid = false;
+    };
+
     Modulation routeModulation(float lfo) const;
     void moveToPitch(float frequency, bool allowGlide);
     void restartPcmPlayback(int note);
-    void writeOutput(juce::AudioBuffer<float>& buffer, int sampleIndex, float out, float pan);
 
     // Classic models 0..9
     float shapedWave(int shape, float p, float amount) const;
@@ -198,7 +221,7 @@ private:
     int glideRemaining = 0;
     float glideStep = 0.0f;
     int glideSamples = 0;
-    juce::dsp::StateVariableTPTFilter<float> filter;
+    VoiceFilter filter;
     std::vector<NoteState> heldNotes;
     int currentNote = -1;
     float currentVelocity = 0.0f;
@@ -261,7 +284,18 @@ private:
     // The filter's coefficients are recomputed only when they change; the result is identical.
     float filterCutoffSet = -1.0f;
     float filterResonanceSet = -1.0f;
-    int filterTypeSet = -1;
+
+    // Pure functions of a panel value that the models and the filter would otherwise work out
+    // every sample (see Memo).
+    Memo cutoffHzOf;                           // mappedCutoffHz
+    Memo intervalRatioOf;                      // intervalRatio of edit 2
+    Memo secondOscRatioOf;                     // Wave Form's second oscillator, of edit 2
+    Memo octaveRatioOf;                        // octaveRatio of edit 2
+    Memo formantOffsetOf;                      // Formant's offset, of edit 2
+    Memo shaperNormOf;                         // tanh of Wave Shaping's drive
+    Memo pcmShaperNormOf;                      // tanh of PCM + WS's drive
+    std::array<Memo, 4> chordRatioOf;          // of each note's offset in semitones
+    std::array<Memo, numPhases> unisonRatioOf; // of each voice's detune in cents
 
     std::mt19937 rng{ 0x5A5952u };
 };

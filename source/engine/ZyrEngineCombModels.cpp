@@ -7,7 +7,7 @@ using namespace oscmaps;
 
 float Engine::combSection(float source, float hz, float e2, float amount)
 {
-    const float combHz = std::max(octaveRatio(e2) * hz, 35.0f);
+    const float combHz = std::max(octaveRatioOf(e2, octaveRatio) * hz, 35.0f);
     auto length = (int) std::min(std::trunc(sampleRate / (double) combHz), (double) (combBufferSize - 1));
     if (length < 3)
         length = 2;
@@ -43,7 +43,8 @@ float Engine::modelFormant(float hz, float e2, float amount)
 {
     const float theta = twoPi * phaseValue(oscPhase[0]);
     const float formant = 1.25f + 4.75f * amount;
-    const float offset = std::exp2(intervalSemitones(intervalStep(e2)) / 24.0f);
+    const float offset =
+        formantOffsetOf(e2, [](float x) { return std::exp2(intervalSemitones(intervalStep(x)) / 24.0f); });
     const float f1 = formant * offset;
     const float f2 = (formant + 2.2f) * offset;
     advance(oscPhase[0], 1.0f, hz);
@@ -70,7 +71,7 @@ float Engine::modelPcmWaveShaper(float hz, int w, float e2, float amount)
     const float v = nextPcmProxy(w % numPcmSlots, hz);
     const float drive = 14.0f * amount + 1.0f;
     const float x = v * drive;
-    const float saturated = std::tanh(x) / std::tanh(drive);
+    const float saturated = std::tanh(x) / pcmShaperNormOf(drive, [](float d) { return std::tanh(d); });
     const float folded = std::sin(x * 1.5707964f);
     return saturated + (folded - saturated) * (e2 / 127.0f);
 }

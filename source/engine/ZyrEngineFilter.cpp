@@ -1,16 +1,11 @@
+#include "engine/OscillatorMaps.h"
 #include "engine/ZyrEngine.h"
 
 #include <cmath>
 
 namespace zyr
 {
-namespace
-{
-float clamp01(float x)
-{
-    return juce::jlimit(0.0f, 1.0f, x);
-}
-} // namespace
+using oscmaps::clamp01;
 
 float Engine::softClip(float x, float drive)
 {
@@ -44,15 +39,15 @@ float Engine::processFilter(float input, float cutoffOffset)
 {
     const float sr = (float) sampleRate;
     const float cutoffHz =
-        juce::jlimit(20.0f, juce::jmax(20.0f, 0.45f * sr), mappedCutoffHz(params.cutoff + cutoffOffset));
+        juce::jlimit(20.0f, juce::jmax(20.0f, 0.45f * sr), cutoffHzOf(params.cutoff + cutoffOffset, mappedCutoffHz));
     const float q = constants.resonanceQ;
     const int type = juce::jlimit(0, 3, params.filterType);
 
-    // The filter recomputes its coefficients in each setter; skipping unchanged
-    // values gives the same coefficients at a fraction of the cost.
+    // Setting a value recomputes the coefficients; skipping unchanged values gives the same
+    // coefficients at a fraction of the cost.
     if (cutoffHz != filterCutoffSet)
     {
-        filter.setCutoffFrequency(cutoffHz);
+        filter.setCutoff(cutoffHz);
         filterCutoffSet = cutoffHz;
     }
     if (q != filterResonanceSet)
@@ -60,14 +55,11 @@ float Engine::processFilter(float input, float cutoffOffset)
         filter.setResonance(q);
         filterResonanceSet = q;
     }
-    if (type != filterTypeSet)
-    {
-        using Type = juce::dsp::StateVariableTPTFilterType;
-        filter.setType(type == 0 ? Type::lowpass : type == 1 ? Type::highpass : Type::bandpass);
-        filterTypeSet = type;
-    }
 
-    const float output = filter.processSample(0, input);
+    using Output = VoiceFilter::Output;
+    const float output = filter.process(input, type == 0   ? Output::lowPass
+                                               : type == 1 ? Output::highPass
+                                                           : Output::bandPass);
     return type == 3 ? output + input : output;
 }
 } // namespace zyr

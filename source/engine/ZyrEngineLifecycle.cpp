@@ -16,10 +16,9 @@ Engine::~Engine() = default;
 void Engine::prepare(double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
-    filter.prepare({ sampleRate, (juce::uint32) juce::jmax(1, maximumBlockSize), 1 });
-    filter.reset();
+    juce::ignoreUnused(maximumBlockSize);
+    filter.prepare(sampleRate);
     filterCutoffSet = filterResonanceSet = -1.0f;
-    filterTypeSet = -1;
     glideSamples = (int) std::floor(sampleRate * 0.01);
     currentHz = targetHz = 440.0f;
     glideRemaining = 0;

@@ -1,18 +1,16 @@
+#include "engine/OscillatorMaps.h"
 #include "engine/ZyrEngine.h"
 
 #include <cmath>
 
 namespace zyr
 {
+using oscmaps::clamp01;
+
 namespace
 {
 constexpr float envelopeFloor = 0.0001f;
 constexpr double fallbackBpm = 120.0;
-
-float clamp01(float x)
-{
-    return juce::jlimit(0.0f, 1.0f, x);
-}
 } // namespace
 
 // ---- Envelope: instant attack, exponential fall to -80 dB, no sustain ----

@@ -112,7 +112,9 @@ float Engine::modelWaveForm(float hz, int w, float e2, float amount)
         return a;
 
     const float b = shapedWave(shape, phaseValue(oscPhase[1]), amount);
-    advance(oscPhase[1], std::exp2(intervalSemitones(step) / 12.0f), hz);
+    const float ratio =
+        secondOscRatioOf(e2, [](float x) { return std::exp2(intervalSemitones(intervalStep(x)) / 12.0f); });
+    advance(oscPhase[1], ratio, hz);
     return (a + b) * 0.5f;
 }
 
@@ -129,7 +131,7 @@ float Engine::modelDualOsc(float hz, int w, float e2, float amount, bool ring)
     else
     {
         second = basicShape(w % 5, phaseValue(oscPhase[1]));
-        advance(oscPhase[1], intervalRatio(e2), hz);
+        advance(oscPhase[1], intervalRatioOf(e2, intervalRatio), hz);
     }
 
     if (ring)
@@ -172,7 +174,9 @@ float Engine::modelChord(float hz, int w, float e1, float e2)
     for (int j = 0; j < k; ++j)
     {
         sum += basicShape(w % 4, phaseValue(oscPhase[(size_t) j]));
-        advance(oscPhase[(size_t) j], std::exp2((float) chord.offsets[j] / 12.0f), hz);
+        const float ratio = chordRatioOf[(size_t) j]((float) chord.offsets[j],
+                                                     [](float semitones) { return std::exp2(semitones / 12.0f); });
+        advance(oscPhase[(size_t) j], ratio, hz);
     }
     return sum / (float) k;
 }
@@ -185,14 +189,15 @@ float Engine::modelUnison(float hz, int w, float e2, float amount)
     const float spread = 36.0f * amount;
 
     float sum = basicShape(shape, phaseValue(oscPhase[0]));
-    advance(oscPhase[0], intervalRatio(e2), hz);
+    advance(oscPhase[0], intervalRatioOf(e2, intervalRatio), hz);
 
     for (int j = 1; j < voices; ++j)
     {
         const float offset = (j % 2 == 1) ? -0.35f : 0.35f;
         const float cents = (2.0f * (float) (j - 1) / (float) (m + 1) - 1.0f) * spread + offset;
         sum += basicShape(shape, phaseValue(oscPhase[(size_t) j]));
-        advance(oscPhase[(size_t) j], std::exp2(cents / 1200.0f), hz);
+        advance(oscPhase[(size_t) j], unisonRatioOf[(size_t) j](cents, [](float c) { return std::exp2(c / 1200.0f); }),
+                hz);
     }
     return sum / (float) voices;
 }
@@ -208,7 +213,7 @@ float Engine::modelSync(float hz, int w, float e2, float amount)
         oscPhase[1] = 0.0;
 
     const float value = shapedWave(w % 4, phaseValue(oscPhase[1]), amount);
-    advance(oscPhase[1], octaveRatio(e2), hz);
+    advance(oscPhase[1], octaveRatioOf(e2, octaveRatio), hz);
     return value;
 }
 
@@ -218,7 +223,7 @@ float Engine::modelCrossMod(float hz, int w, float e2, float amount)
     const float factor = std::max(1.0f + 0.95f * amount * modulator, 0.02f);
     const float carrier = basicShape((w / 5) % 4, phaseValue(oscPhase[0]));
     advance(oscPhase[0], factor, hz);
-    advance(oscPhase[1], intervalRatio(e2), hz);
+    advance(oscPhase[1], intervalRatioOf(e2, intervalRatio), hz);
     return carrier;
 }
 
@@ -236,11 +241,11 @@ float Engine::modelWaveShaping(float hz, int w, float e2, float amount)
 {
     const float x = ((2.0f * phaseValue(oscPhase[0]) - 1.0f) + (2.0f * phaseValue(oscPhase[1]) - 1.0f)) * 0.5f;
     advance(oscPhase[0], 1.0f, hz);
-    advance(oscPhase[1], intervalRatio(e2), hz);
+    advance(oscPhase[1], intervalRatioOf(e2, intervalRatio), hz);
 
     const float drive = 12.0f * amount + 1.0f;
     if (w % 2 == 0)
-        return std::tanh(x * drive) / std::tanh(drive);
+        return std::tanh(x * drive) / shaperNormOf(drive, [](float d) { return std::tanh(d); });
     return std::sin(x * drive) * (1.0f - 0.25f * amount);
 }
 

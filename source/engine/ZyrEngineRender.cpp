@@ -55,27 +55,9 @@ Engine::Modulation Engine::routeModulation(float lfo) const
     return mod;
 }
 
-void Engine::writeOutput(juce::AudioBuffer<float>& buffer, int sampleIndex, float out, float pan)
-{
-    const int channels = buffer.getNumChannels();
-    if (channels == 0)
-        return;
-    if (channels == 1)
-    {
-        buffer.setSample(0, sampleIndex, out);
-        return;
-    }
-    buffer.setSample(0, sampleIndex, out * (pan > 0.0f ? 1.0f - pan : 1.0f));
-    const float right = out * (pan < 0.0f ? 1.0f + pan : 1.0f);
-    for (int channel = 1; channel < channels; ++channel)
-        buffer.setSample(channel, sampleIndex, right);
-}
-
 void Engine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
                     const juce::AudioPlayHead::PositionInfo* position)
 {
-    if (!buffer.hasBeenCleared())
-        buffer.clear();
     takeRenderBank();
 
     const double bpm = tempoOf(position);
@@ -99,6 +81,12 @@ void Engine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
         return;
     }
 
+    // Every sample of every channel is written below, so the buffer needs no clearing first.
+    const int channels = buffer.getNumChannels();
+    float* const left = channels > 0 ? buffer.getWritePointer(0) : nullptr;
+    float* const right = channels > 1 ? buffer.getWritePointer(1) : nullptr;
+    const float egIntensity = mappedEgIntensity();
+
     for (int i = 0; i < numSamples; ++i)
     {
         applyEventsUpTo(i);
@@ -121,7 +109,7 @@ void Engine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
         const float driven = std::tanh(constants.driveGain * osc) / constants.driveNorm; // softClip(osc, drive)
         const float env = nextEgSample();
 
-        float y = processFilter(driven, mappedEgIntensity() * env + mod.cutoffOffset);
+        float y = processFilter(driven, egIntensity * env + mod.cutoffOffset);
         if (!std::isfinite(y))
         {
             filter.reset();
@@ -134,7 +122,19 @@ void Engine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
         else
             level = (params.roll ? rollGateOpen : gate) ? 1.0f : 0.0f;
 
-        writeOutput(buffer, i, y * level * currentVelocity * mod.amp, mod.pan);
+        const float out = y * level * currentVelocity * mod.amp;
+        if (right != nullptr)
+        {
+            left[i] = out * (mod.pan > 0.0f ? 1.0f - mod.pan : 1.0f);
+            right[i] = out * (mod.pan < 0.0f ? 1.0f + mod.pan : 1.0f);
+        }
+        else if (left != nullptr)
+        {
+            left[i] = out;
+        }
     }
+    // Any further channel carries the right one.
+    for (int channel = 2; channel < channels; ++channel)
+        buffer.copyFrom(channel, 0, buffer, 1, 0, numSamples);
 }
 } // namespace zyr

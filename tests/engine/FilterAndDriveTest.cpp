@@ -1,6 +1,7 @@
 #include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
 

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cmath>
+
+namespace zyr
+{
+/** The voice's state-variable filter in its topology-preserving form, for one channel.
+
+    The arithmetic is JUCE's StateVariableTPTFilter's, operation for operation, so the sound is
+    the same to the last bit; written here so that the sample step inlines into the render loop
+    and a new cutoff recomputes only what depends on it. */
+class VoiceFilter
+{
+public:
+    enum class Output
+    {
+        lowPass,
+        highPass,
+        bandPass
+    };
+
+    void prepare(double newSampleRate)
+    {
+        sampleRate = newSampleRate;
+        reset();
+        setCutoff(cutoff);
+        setResonance(resonance);
+    }
+
+    void reset() noexcept { s1 = s2 = 0.0f; }
+
+    void setCutoff(float hz) noexcept
+    {
+        cutoff = hz;
+        g = static_cast<float>(std::tan(pi * cutoff / sampleRate));
+        updateGain();
+    }
+
+    void setResonance(float q) noexcept
+    {
+        resonance = q;
+        r2 = static_cast<float>(1.0 / resonance);
+        updateGain();
+    }
+
+    float process(float input, Output output) noexcept
+    {
+        const float yHP = h * (input - s1 * (g + r2) - s2);
+        const float yBP = yHP * g + s1;
+        s1 = yHP * g + yBP;
+        const float yLP = yBP * g + s2;
+        s2 = yBP * g + yLP;
+        return output == Output::lowPass ? yLP : output == Output::highPass ? yHP : yBP;
+    }
+
+private:
+    void updateGain() noexcept { h = static_cast<float>(1.0 / (1.0 + r2 * g + g * g)); }
+
+    static constexpr double pi = 3.141592653589793238;
+    double sampleRate = 44100.0;
+    float cutoff = 1000.0f;
+    float resonance = 0.70710678f;
+    float g = 0.0f, r2 = 0.0f, h = 0.0f;
+    float s1 = 0.0f, s2 = 0.0f;
+};
+} // namespace zyr
