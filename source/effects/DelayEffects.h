@@ -18,16 +18,12 @@ struct Reverb
     {
     }
 
-    Stereo process(FxSlotState& s, float inL, float inR) const
+    Stereo process(FxSlotState&, DelayLines& lines, float inL, float inR) const
     {
-        const float wetL = (readTap(s.delayL, s.writePos, tapsL[0]) + readTap(s.delayL, s.writePos, tapsL[1]) +
-                            readTap(s.delayL, s.writePos, tapsL[2])) *
-                           0.333333f;
-        const float wetR = (readTap(s.delayR, s.writePos, tapsR[0]) + readTap(s.delayR, s.writePos, tapsR[1]) +
-                            readTap(s.delayR, s.writePos, tapsR[2])) *
-                           0.333333f;
-        s.delayL[(size_t) s.writePos] = wetL * feedback + inL;
-        s.delayR[(size_t) s.writePos] = wetR * feedback + inR;
+        const float wetL = (lines.tapLeft(tapsL[0]) + lines.tapLeft(tapsL[1]) + lines.tapLeft(tapsL[2])) * 0.333333f;
+        const float wetR = (lines.tapRight(tapsR[0]) + lines.tapRight(tapsR[1]) + lines.tapRight(tapsR[2])) * 0.333333f;
+        lines.left[lines.writePos] = wetL * feedback + inL;
+        lines.right[lines.writePos] = wetR * feedback + inR;
         return { inL * dry + wetL * wet, inR * dry + wetR * wet };
     }
 
@@ -48,12 +44,12 @@ struct PingPongDelay
         return { (0.001 + 0.22 * c.p1 * c.p1) * c.sr, 0.72f * c.p2, c.p2 };
     }
 
-    Stereo process(FxSlotState& s, float inL, float inR) const
+    Stereo process(FxSlotState&, DelayLines& lines, float inL, float inR) const
     {
-        const float tapL = readTap(s.delayL, s.writePos, delay);
-        const float tapR = readTap(s.delayR, s.writePos, delay);
-        s.delayL[(size_t) s.writePos] = tapR * feedback + inL;
-        s.delayR[(size_t) s.writePos] = tapL * feedback + inR;
+        const float tapL = lines.tapLeft(delay);
+        const float tapR = lines.tapRight(delay);
+        lines.left[lines.writePos] = tapR * feedback + inL;
+        lines.right[lines.writePos] = tapL * feedback + inR;
         return { inL + tapR * level, inR + tapL * level };
     }
 
@@ -74,13 +70,13 @@ struct ModDelay
     {
     }
 
-    Stereo process(FxSlotState& s, float inL, float inR) const
+    Stereo process(FxSlotState& s, DelayLines& lines, float inL, float inR) const
     {
         const double m = std::sin(twoPi * s.phase) * modDepth;
-        const float tapL = readTap(s.delayL, s.writePos, std::max(base + m, 0.001) * sr);
-        const float tapR = readTap(s.delayR, s.writePos, std::max(base - m, 0.001) * sr);
-        s.delayL[(size_t) s.writePos] = tapL * feedback + inL;
-        s.delayR[(size_t) s.writePos] = tapR * feedback + inR;
+        const float tapL = lines.tapLeft(std::max(base + m, 0.001) * sr);
+        const float tapR = lines.tapRight(std::max(base - m, 0.001) * sr);
+        lines.left[lines.writePos] = tapL * feedback + inL;
+        lines.right[lines.writePos] = tapR * feedback + inR;
         s.phase = wrapPhase(s.phase + phaseStep);
         return { inL * 0.7f + tapL * wet, inR * 0.7f + tapR * wet };
     }
@@ -105,14 +101,14 @@ struct GrainShifter
         balance = c.p2;
     }
 
-    Stereo process(FxSlotState& s, float inL, float inR) const
+    Stereo process(FxSlotState& s, DelayLines& lines, float inL, float inR) const
     {
         int countdown = s.grainCountdown;
         if (countdown <= 0)
         {
             const int slice = std::min(interval, maxSlice);
             s.grainLength = slice < 16 ? 16 : std::min(slice, bufferCap);
-            s.grainStart = s.writePos - s.grainLength;
+            s.grainStart = lines.writePos - s.grainLength;
             while (s.grainStart < 0)
                 s.grainStart += length;
             s.phase = 0.0;
@@ -123,14 +119,14 @@ struct GrainShifter
         int index = s.grainStart + (int) (s.grainLength * s.phase);
         if (index >= length)
             index -= length;
-        const float grainL = s.delayL[(size_t) index];
-        const float grainR = s.delayR[(size_t) index];
+        const float grainL = lines.left[index];
+        const float grainR = lines.right[index];
         s.phase += 1.0 / (s.grainLength < 2 ? 1 : s.grainLength);
         if (s.phase >= 1.0)
             s.phase -= 1.0;
         s.grainCountdown = countdown - 1;
 
-        writeDry(s, inL, inR);
+        lines.writeDry(inL, inR);
         return { inL * (1.0f - balance) + grainL * balance, inR * (1.0f - balance) + grainR * balance };
     }
 
@@ -151,13 +147,13 @@ struct ChorusFlanger
     {
     }
 
-    Stereo process(FxSlotState& s, float inL, float inR) const
+    Stereo process(FxSlotState& s, DelayLines& lines, float inL, float inR) const
     {
         const double sine = std::sin(twoPi * s.phase);
-        const float tapL = readTap(s.delayL, s.writePos, (0.5 * sine + 0.5) * sweep + base);
-        const float tapR = readTap(s.delayR, s.writePos, (-0.5 * sine + 0.5) * sweep + base);
-        s.delayL[(size_t) s.writePos] = tapL * feedback + inL;
-        s.delayR[(size_t) s.writePos] = tapR * feedback + inR;
+        const float tapL = lines.tapLeft((0.5 * sine + 0.5) * sweep + base);
+        const float tapR = lines.tapRight((-0.5 * sine + 0.5) * sweep + base);
+        lines.left[lines.writePos] = tapL * feedback + inL;
+        lines.right[lines.writePos] = tapR * feedback + inR;
         s.phase = wrapPhase(s.phase + phaseStep);
         return { inL * dry + tapL * wet, inR * dry + tapR * wet };
     }
@@ -180,11 +176,11 @@ struct PitchShifter
         balance = c.p2;
     }
 
-    Stereo process(FxSlotState& s, float inL, float inR) const
+    Stereo process(FxSlotState& s, DelayLines& lines, float inL, float inR) const
     {
         if (bypass)
         {
-            writeDry(s, inL, inR);
+            lines.writeDry(inL, inR);
             return { inL, inR };
         }
 
@@ -192,11 +188,9 @@ struct PitchShifter
         const float weightA = 1.0f - std::abs(2.0f * (float) s.phase - 1.0f);
         const float weightB = 1.0f - std::abs(2.0f * (float) s.phase2 - 1.0f);
         const float norm = std::max(weightA + weightB, 0.001f);
-        const float shiftedL =
-            (weightA * readTap(s.delayL, s.writePos, delayA) + weightB * readTap(s.delayL, s.writePos, delayB)) / norm;
-        const float shiftedR =
-            (weightA * readTap(s.delayR, s.writePos, delayA) + weightB * readTap(s.delayR, s.writePos, delayB)) / norm;
-        writeDry(s, inL, inR);
+        const float shiftedL = (weightA * lines.tapLeft(delayA) + weightB * lines.tapLeft(delayB)) / norm;
+        const float shiftedR = (weightA * lines.tapRight(delayA) + weightB * lines.tapRight(delayB)) / norm;
+        lines.writeDry(inL, inR);
         s.phase = wrapPhase(s.phase + step);
         s.phase2 = wrapPhase(s.phase2 + step);
         return { inL * (1.0f - balance) + shiftedL * balance, inR * (1.0f - balance) + shiftedR * balance };

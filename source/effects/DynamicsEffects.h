@@ -16,13 +16,13 @@ struct Compressor
     {
     }
 
-    Stereo process(FxSlotState& s, float inL, float inR) const
+    Stereo process(FxSlotState& s, DelayLines& lines, float inL, float inR) const
     {
         const float peak = std::max(std::abs(inL), std::abs(inR));
         const float coefficient = peak > s.envelope ? attack : release;
         s.envelope = s.envelope * coefficient + peak * (1.0f - coefficient);
         const float gain = s.envelope > threshold ? std::pow(threshold / std::max(s.envelope, 0.000001f), 0.72f) : 1.0f;
-        writeDry(s, inL, inR);
+        lines.writeDry(inL, inR);
         return { inL * gain * makeUp, inR * gain * makeUp };
     }
 
@@ -34,9 +34,9 @@ struct Distortion
 {
     explicit Distortion(const Controls& c) : drive(1.0f + 28.0f * c.p1 * c.p1), level(0.05f + 1.45f * c.p2) {}
 
-    Stereo process(FxSlotState& s, float inL, float inR) const
+    Stereo process(FxSlotState&, DelayLines& lines, float inL, float inR) const
     {
-        writeDry(s, inL, inR);
+        lines.writeDry(inL, inR);
         return { std::tanh(drive * inL) * level, std::tanh(drive * inR) * level };
     }
 
@@ -54,7 +54,7 @@ struct Decimator
 
     float quantise(float in) const { return std::round(std::clamp(in, -1.0f, 1.0f) * levels) / levels; }
 
-    Stereo process(FxSlotState& s, float inL, float inR) const
+    Stereo process(FxSlotState& s, DelayLines& lines, float inL, float inR) const
     {
         const int countdown = s.holdCounter;
         s.holdCounter = countdown - 1;
@@ -64,7 +64,7 @@ struct Decimator
             s.heldR = quantise(inR);
             s.holdCounter = hold;
         }
-        writeDry(s, inL, inR);
+        lines.writeDry(inL, inR);
         return { s.heldL, s.heldR };
     }
 

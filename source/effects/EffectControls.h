@@ -40,28 +40,43 @@ struct Stereo
     float left, right;
 };
 
-/** A delay-line tap d samples back from the write position, linearly interpolated. */
-inline float readTap(const std::vector<float>& line, int writePos, double d)
+/** The slot's delay lines for one block: their pointers and length read once, the write
+    position carried along in a register and stored back after the block. */
+struct DelayLines
 {
-    const int n = (int) line.size();
-    d = d < 1.0 ? 1.0 : std::min(d, (double) (n - 3));
-    double x = writePos - d;
-    while (x < 0.0)
-        x += n;
-    // x now lies in [0, n): wrapping by comparison gives the indices a remainder would, cheaper.
-    int i = (int) x;
-    if (i >= n)
-        i -= n;
-    const int j = i + 1 == n ? 0 : i + 1;
-    const auto f = (float) (x - std::floor(x));
-    return line[(size_t) i] + (line[(size_t) j] - line[(size_t) i]) * f;
-}
+    float* left;
+    float* right;
+    int length;
+    int writePos;
 
-inline void writeDry(FxSlotState& slot, float inL, float inR)
-{
-    slot.delayL[(size_t) slot.writePos] = inL;
-    slot.delayR[(size_t) slot.writePos] = inR;
-}
+    /** A tap d samples back from the write position, linearly interpolated. */
+    float tapLeft(double d) const { return tap(left, d); }
+    float tapRight(double d) const { return tap(right, d); }
+
+    void writeDry(float inL, float inR) const
+    {
+        left[writePos] = inL;
+        right[writePos] = inR;
+    }
+
+    void advance() { writePos = writePos + 1 == length ? 0 : writePos + 1; }
+
+private:
+    float tap(const float* line, double d) const
+    {
+        d = d < 1.0 ? 1.0 : std::min(d, (double) (length - 3));
+        double x = writePos - d;
+        while (x < 0.0)
+            x += length;
+        // x lies in [0, length): its integer part is its floor, and comparisons wrap the indices.
+        int i = (int) x;
+        const auto f = (float) (x - (double) i);
+        if (i >= length)
+            i -= length;
+        const int j = i + 1 == length ? 0 : i + 1;
+        return line[i] + (line[j] - line[i]) * f;
+    }
+};
 
 inline double wrapPhase(double phase)
 {

@@ -11,29 +11,34 @@ using namespace quelo::fx;
 
 /** The frame every effect type shares: per sample, read, process, sanitise, write, advance. */
 template <typename Effect>
-void runSlot(juce::AudioBuffer<float>& buffer, quelo::FxSlotState& slot, const Effect& effect)
+void runSlot(juce::AudioBuffer<float>& buffer, quelo::FxSlotState& slot, const Effect& blockEffect)
 {
-    float* left = buffer.getWritePointer(0);
-    float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer(1) : nullptr;
-    const int length = (int) slot.delayL.size();
+    // A copy of the block's coefficients that no store to the audio can alias, so they stay in
+    // registers instead of being read again after every written sample.
+    const Effect effect = blockEffect;
+    float* const left = buffer.getWritePointer(0);
+    float* const right = buffer.getNumChannels() > 1 ? buffer.getWritePointer(1) : nullptr;
+    DelayLines lines{ slot.delayL.data(), slot.delayR.data(), (int) slot.delayL.size(), slot.writePos };
+    const int numSamples = buffer.getNumSamples();
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    for (int i = 0; i < numSamples; ++i)
     {
         const float inL = quelo::finiteOr(left[i], 0.0f);
         const float inR = right != nullptr ? quelo::finiteOr(right[i], 0.0f) : inL;
-        Stereo out = effect.process(slot, inL, inR);
+        Stereo out = effect.process(slot, lines, inL, inR);
         if (!std::isfinite(out.left) || !std::isfinite(out.right))
         {
             // Whatever blew up is in the slot's memory too: start it afresh rather than stay silent.
             quelo::resetSlot(slot);
+            lines.writePos = slot.writePos;
             out = { 0.0f, 0.0f };
         }
         left[i] = out.left;
         if (right != nullptr)
             right[i] = out.right;
-        if (++slot.writePos >= length)
-            slot.writePos = 0;
+        lines.advance();
     }
+    slot.writePos = lines.writePos;
 }
 } // namespace
 

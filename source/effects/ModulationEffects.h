@@ -29,7 +29,7 @@ struct Phaser
         return v;
     }
 
-    Stereo process(FxSlotState& s, float inL, float inR) const
+    Stereo process(FxSlotState& s, DelayLines& lines, float inL, float inR) const
     {
         const auto x = (float) (0.5 * std::sin(twoPi * s.phase) + 0.5);
         const float fc = std::pow(18.0f, x) * 180.0f;
@@ -37,7 +37,7 @@ struct Phaser
         const float a = std::clamp((1.0f - t) / (1.0f + t), -0.98f, 0.98f);
         const float wetL = allPassChain(inL, a, s.apInL, s.apOutL);
         const float wetR = allPassChain(inR, a, s.apInR, s.apOutR);
-        writeDry(s, inL, inR);
+        lines.writeDry(inL, inR);
         s.phase = wrapPhase(s.phase + phaseStep);
         return { inL * dry + wetL * wet, inR * dry + wetR * wet };
     }
@@ -53,11 +53,11 @@ struct RingModulator
     {
     }
 
-    Stereo process(FxSlotState& s, float inL, float inR) const
+    Stereo process(FxSlotState& s, DelayLines& lines, float inL, float inR) const
     {
         const auto carrier = (float) std::sin(twoPi * s.phase);
         s.phase = wrapPhase(s.phase + phaseStep);
-        writeDry(s, inL, inR);
+        lines.writeDry(inL, inR);
         return { inL * (1.0f - balance) + inL * carrier * balance, inR * (1.0f - balance) + inR * carrier * balance };
     }
 
@@ -89,11 +89,11 @@ struct TalkingModulator
         return std::clamp(1.4f * (0.75f * band1 + 0.55f * band2), -2.0f, 2.0f);
     }
 
-    Stereo process(FxSlotState& s, float inL, float inR) const
+    Stereo process(FxSlotState& s, DelayLines& lines, float inL, float inR) const
     {
         const float outL = channel(inL, s.svfLowL, s.svfBandL, s.svf2LowL, s.svf2BandL);
         const float outR = channel(inR, s.svfLowR, s.svfBandR, s.svf2LowR, s.svf2BandR);
-        writeDry(s, inL, inR);
+        lines.writeDry(inL, inR);
         return { outL, outR };
     }
 
@@ -117,11 +117,11 @@ struct Equaliser
         return lowGain * lowPassed + highGain * (in - lowPassed);
     }
 
-    Stereo process(FxSlotState& s, float inL, float inR) const
+    Stereo process(FxSlotState& s, DelayLines& lines, float inL, float inR) const
     {
         const float outL = channel(inL, s.eqLowL);
         const float outR = channel(inR, s.eqLowR);
-        writeDry(s, inL, inR);
+        lines.writeDry(inL, inR);
         return { outL, outR };
     }
 
@@ -144,11 +144,11 @@ struct StateVariableFilter
         return highPass ? in - low - q * band : low;
     }
 
-    Stereo process(FxSlotState& s, float inL, float inR) const
+    Stereo process(FxSlotState& s, DelayLines& lines, float inL, float inR) const
     {
         const float outL = channel(inL, s.svfLowL, s.svfBandL);
         const float outR = channel(inR, s.svfLowR, s.svfBandR);
-        writeDry(s, inL, inR);
+        lines.writeDry(inL, inR);
         return { outL, outR };
     }
 

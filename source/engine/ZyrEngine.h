@@ -286,7 +286,9 @@ private:
     float filterResonanceSet = -1.0f;
 
     // Pure functions of a panel value that the models and the filter would otherwise work out
-    // every sample (see Memo).
+    // every sample, and the parameter constants every block (see Memo).
+    Memo driveNormOf;                          // tanh of the drive's gain
+    Memo resonanceQOf;                         // mappedResonance
     Memo cutoffHzOf;                           // mappedCutoffHz
     Memo intervalRatioOf;                      // intervalRatio of edit 2
     Memo secondOscRatioOf;                     // Wave Form's second oscillator, of edit 2

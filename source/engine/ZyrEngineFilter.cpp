@@ -16,8 +16,8 @@ float Engine::softClip(float x, float drive)
 void Engine::updateParameterConstants()
 {
     constants.driveGain = 1.0f + 12.0f * clamp01(params.drive / 127.0f);
-    constants.driveNorm = std::tanh(constants.driveGain);
-    constants.resonanceQ = mappedResonance(params.resonance);
+    constants.driveNorm = driveNormOf(constants.driveGain, [](float gain) { return std::tanh(gain); });
+    constants.resonanceQ = resonanceQOf(params.resonance, mappedResonance);
 }
 
 float Engine::mappedEgIntensity() const

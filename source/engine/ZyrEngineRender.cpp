@@ -55,7 +55,8 @@ Engine::Modulation Engine::routeModulation(float lfo) const
     return mod;
 }
 
-void Engine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+// Flattened: every per-sample function inlines into the sample loop, which costs less than the calls.
+[[gnu::flatten]] void Engine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
                     const juce::AudioPlayHead::PositionInfo* position)
 {
     takeRenderBank();
