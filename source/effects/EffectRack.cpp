@@ -21,10 +21,18 @@ void runSlot(juce::AudioBuffer<float>& buffer, quelo::FxSlotState& slot, const E
     DelayLines lines{ slot.delayL.data(), slot.delayR.data(), (int) slot.delayL.size(), slot.writePos };
     const int numSamples = buffer.getNumSamples();
 
+    // Input that is no number is silence. Cleaned in a pass of its own, which the compiler can
+    // vectorise; each sample is overwritten by the effect's output anyway.
+    for (int i = 0; i < numSamples; ++i)
+        left[i] = quelo::finiteOr(left[i], 0.0f);
+    if (right != nullptr)
+        for (int i = 0; i < numSamples; ++i)
+            right[i] = quelo::finiteOr(right[i], 0.0f);
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const float inL = quelo::finiteOr(left[i], 0.0f);
-        const float inR = right != nullptr ? quelo::finiteOr(right[i], 0.0f) : inL;
+        const float inL = left[i];
+        const float inR = right != nullptr ? right[i] : inL;
         Stereo out = effect.process(slot, lines, inL, inR);
         if (!std::isfinite(out.left) || !std::isfinite(out.right))
         {

@@ -290,6 +290,7 @@ private:
     Memo driveNormOf;                          // tanh of the drive's gain
     Memo resonanceQOf;                         // mappedResonance
     Memo cutoffHzOf;                           // mappedCutoffHz
+    Memo intervalStepOf;                       // intervalStep of edit 2, a whole number
     Memo intervalRatioOf;                      // intervalRatio of edit 2
     Memo secondOscRatioOf;                     // Wave Form's second oscillator, of edit 2
     Memo octaveRatioOf;                        // octaveRatio of edit 2

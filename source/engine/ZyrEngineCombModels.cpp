@@ -63,7 +63,7 @@ float Engine::modelNoise(float e2, float amount)
     }
 
     noiseSmoothed += (noiseHeld - noiseSmoothed) * 0.08f;
-    const float colour = (float) intervalStep(e2) / 63.0f;
+    const float colour = intervalStepOf(e2, [](float x) { return (float) intervalStep(x); }) / 63.0f;
     return (1.0f - colour) * 0.5f * noiseSmoothed + (1.0f + colour) * 0.5f * (noiseHeld - noiseSmoothed);
 }
 float Engine::modelPcmWaveShaper(float hz, int w, float e2, float amount)

@@ -107,7 +107,7 @@ float Engine::modelWaveForm(float hz, int w, float e2, float amount)
     const float a = shapedWave(shape, phaseValue(oscPhase[0]), amount);
     advance(oscPhase[0], 1.0f, hz);
 
-    const int step = intervalStep(e2);
+    const auto step = (int) intervalStepOf(e2, [](float x) { return (float) intervalStep(x); });
     if (std::abs(step) < 2)
         return a;
 

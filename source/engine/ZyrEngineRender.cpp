@@ -1,6 +1,7 @@
 #include "common/FiniteValues.h"
 #include "engine/ZyrEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -57,7 +58,7 @@ Engine::Modulation Engine::routeModulation(float lfo) const
 
 // Flattened: every per-sample function inlines into the sample loop, which costs less than the calls.
 [[gnu::flatten]] void Engine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
-                    const juce::AudioPlayHead::PositionInfo* position)
+                                     const juce::AudioPlayHead::PositionInfo* position)
 {
     takeRenderBank();
 
@@ -88,50 +89,64 @@ Engine::Modulation Engine::routeModulation(float lfo) const
     float* const right = channels > 1 ? buffer.getWritePointer(1) : nullptr;
     const float egIntensity = mappedEgIntensity();
 
-    for (int i = 0; i < numSamples; ++i)
+    // The samples are made in chunks into local arrays, then written out: a store into the host's
+    // buffer could, for all the compiler knows, change the voice's own state, and would force it to
+    // read that state again from memory after every sample.
+    constexpr int chunkSize = 64;
+    float outs[chunkSize], pans[chunkSize];
+    for (int start = 0; start < numSamples; start += chunkSize)
     {
-        applyEventsUpTo(i);
-
-        stepRoll(bpm);
-        const Modulation mod = routeModulation(nextLfo(bpm));
-
-        float hz = targetHz;
-        if (glideRemaining > 0)
+        const int chunk = std::min(chunkSize, numSamples - start);
+        for (int k = 0; k < chunk; ++k)
         {
-            if (--glideRemaining == 0)
-                currentHz = hz = targetHz;
+            applyEventsUpTo(start + k);
+
+            stepRoll(bpm);
+            const Modulation mod = routeModulation(nextLfo(bpm));
+
+            float hz = targetHz;
+            if (glideRemaining > 0)
+            {
+                if (--glideRemaining == 0)
+                    currentHz = hz = targetHz;
+                else
+                    hz = (currentHz += glideStep);
+            }
+            if (mod.pitchSemitones != 0.0f)
+                hz *= std::exp2(mod.pitchSemitones / 12.0f);
+
+            const float osc = nextOscillatorSample(hz, mod.edit1, mod.edit2);
+            const float driven = std::tanh(constants.driveGain * osc) / constants.driveNorm; // softClip(osc, drive)
+            const float env = nextEgSample();
+
+            float y = processFilter(driven, egIntensity * env + mod.cutoffOffset);
+            if (!std::isfinite(y))
+            {
+                filter.reset();
+                y = 0.0f;
+            }
+
+            float level = 0.0f;
+            if (params.ampEg)
+                level = env;
             else
-                hz = (currentHz += glideStep);
-        }
-        if (mod.pitchSemitones != 0.0f)
-            hz *= std::exp2(mod.pitchSemitones / 12.0f);
+                level = (params.roll ? rollGateOpen : gate) ? 1.0f : 0.0f;
 
-        const float osc = nextOscillatorSample(hz, mod.edit1, mod.edit2);
-        const float driven = std::tanh(constants.driveGain * osc) / constants.driveNorm; // softClip(osc, drive)
-        const float env = nextEgSample();
-
-        float y = processFilter(driven, egIntensity * env + mod.cutoffOffset);
-        if (!std::isfinite(y))
-        {
-            filter.reset();
-            y = 0.0f;
+            outs[k] = y * level * currentVelocity * mod.amp;
+            pans[k] = mod.pan;
         }
 
-        float level = 0.0f;
-        if (params.ampEg)
-            level = env;
-        else
-            level = (params.roll ? rollGateOpen : gate) ? 1.0f : 0.0f;
-
-        const float out = y * level * currentVelocity * mod.amp;
         if (right != nullptr)
         {
-            left[i] = out * (mod.pan > 0.0f ? 1.0f - mod.pan : 1.0f);
-            right[i] = out * (mod.pan < 0.0f ? 1.0f + mod.pan : 1.0f);
+            for (int k = 0; k < chunk; ++k)
+            {
+                left[start + k] = outs[k] * (pans[k] > 0.0f ? 1.0f - pans[k] : 1.0f);
+                right[start + k] = outs[k] * (pans[k] < 0.0f ? 1.0f + pans[k] : 1.0f);
+            }
         }
         else if (left != nullptr)
         {
-            left[i] = out;
+            std::copy(outs, outs + chunk, left + start);
         }
     }
     // Any further channel carries the right one.
