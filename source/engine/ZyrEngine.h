@@ -42,7 +42,9 @@ public:
         int loopEnd = 0;
         int loopCrossfade = 0;
         double sampleRate = 44100.0;
-        juce::AudioBuffer<float> samples; // one channel
+        float sampleRateF = 44100.0f;       // the same rate, as the float maths of the models use it
+        float filterCutoffLimit = 19845.0f; // the highest cutoff at this rate
+        juce::AudioBuffer<float> samples;   // one channel
     };
 
     /** The zones of one PCM slot, sorted by lowNote, then rootNote. */
@@ -216,6 +218,8 @@ private:
 
     Params params;
     double sampleRate = 44100.0;
+    float sampleRateF = 44100.0f;       // the same rate, as the float maths of the models use it
+    float filterCutoffLimit = 19845.0f; // the highest cutoff at this rate
     float currentHz = 0.0f;
     float targetHz = 0.0f;
     int glideRemaining = 0;
@@ -277,6 +281,8 @@ private:
         float lfoSpeed = -1.0f;
         bool lfoSynced = false;
         float lfoHz = 0.0f;
+        double lfoStep = 0.0;         // lfoHz / sampleRate
+        float modulationDepth = 0.0f; // the LFO's depth, -1..+1
     };
     ParameterConstants constants;
     void updateParameterConstants();

@@ -18,6 +18,7 @@ void Engine::updateParameterConstants()
     constants.driveGain = 1.0f + 12.0f * clamp01(params.drive / 127.0f);
     constants.driveNorm = driveNormOf(constants.driveGain, [](float gain) { return std::tanh(gain); });
     constants.resonanceQ = resonanceQOf(params.resonance, mappedResonance);
+    constants.modulationDepth = juce::jlimit(-1.0f, 1.0f, (params.modDepth - 64.0f) / 63.0f);
 }
 
 float Engine::mappedEgIntensity() const
@@ -37,9 +38,8 @@ float Engine::mappedResonance(float resonance)
 
 float Engine::processFilter(float input, float cutoffOffset)
 {
-    const float sr = (float) sampleRate;
     const float cutoffHz =
-        juce::jlimit(20.0f, juce::jmax(20.0f, 0.45f * sr), cutoffHzOf(params.cutoff + cutoffOffset, mappedCutoffHz));
+        juce::jlimit(20.0f, filterCutoffLimit, cutoffHzOf(params.cutoff + cutoffOffset, mappedCutoffHz));
     const float q = constants.resonanceQ;
     const int type = juce::jlimit(0, 3, params.filterType);
 

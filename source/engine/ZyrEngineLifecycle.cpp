@@ -16,6 +16,9 @@ Engine::~Engine() = default;
 void Engine::prepare(double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
+    sampleRateF = (float) sampleRate;
+    filterCutoffLimit = juce::jmax(20.0f, 0.45f * sampleRateF);
+    constants.lfoBpm = -1.0; // the LFO's step depends on the rate
     juce::ignoreUnused(maximumBlockSize);
     filter.prepare(sampleRate);
     filterCutoffSet = filterResonanceSet = -1.0f;

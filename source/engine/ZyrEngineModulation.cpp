@@ -78,8 +78,8 @@ float Engine::nextLfo(double bpm)
         c.lfoSpeed = params.modSpeed;
         c.lfoSynced = params.bpmSync;
         c.lfoHz = mappedLfoHz(params.modSpeed, bpm);
+        c.lfoStep = (double) c.lfoHz / sampleRate;
     }
-    const double rate = c.lfoHz;
     const auto p = (float) (lfoPhase - std::floor(lfoPhase));
 
     float value = 0.0f;
@@ -92,7 +92,7 @@ float Engine::nextLfo(double bpm)
     default: value = 1.0f - 2.0f * p; break;
     }
 
-    lfoPhase += rate / sampleRate;
+    lfoPhase += c.lfoStep;
     lfoPhase -= std::floor(lfoPhase);
     return value;
 }

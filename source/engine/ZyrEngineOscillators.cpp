@@ -25,7 +25,7 @@ const juce::StringArray& Engine::oscillatorNames()
 
 float Engine::advance(double& phase, float ratio, float hz) const
 {
-    const float increment = (ratio * hz) / (float) sampleRate;
+    const float increment = (ratio * hz) / sampleRateF;
     phase += increment;
     phase -= std::floor(phase);
     return increment;
@@ -205,7 +205,7 @@ float Engine::modelUnison(float hz, int w, float e2, float amount)
 float Engine::modelSync(float hz, int w, float e2, float amount)
 {
     const double old = oscPhase[0];
-    const double advanced = old + (double) (hz / (float) sampleRate);
+    const double advanced = old + (double) (hz / sampleRateF);
     oscPhase[0] = advanced - std::floor(advanced);
 
     const bool wrapped = advanced >= 1.0 || fractional(old) > (float) oscPhase[0];

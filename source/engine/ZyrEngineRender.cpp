@@ -38,8 +38,7 @@ bool isChannelMessage(const juce::MidiMessageMetadata& event)
 
 Engine::Modulation Engine::routeModulation(float lfo) const
 {
-    const float depth = juce::jlimit(-1.0f, 1.0f, (params.modDepth - 64.0f) / 63.0f);
-    const float m = lfo * depth;
+    const float m = lfo * constants.modulationDepth;
 
     Modulation mod;
     mod.edit1 = params.edit1;
