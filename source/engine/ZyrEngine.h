@@ -293,18 +293,20 @@ private:
 
     // Pure functions of a panel value that the models and the filter would otherwise work out
     // every sample, and the parameter constants every block (see Memo).
-    Memo driveNormOf;                          // tanh of the drive's gain
-    Memo resonanceQOf;                         // mappedResonance
-    Memo cutoffHzOf;                           // mappedCutoffHz
-    Memo intervalStepOf;                       // intervalStep of edit 2, a whole number
-    Memo intervalRatioOf;                      // intervalRatio of edit 2
-    Memo secondOscRatioOf;                     // Wave Form's second oscillator, of edit 2
-    Memo octaveRatioOf;                        // octaveRatio of edit 2
-    Memo formantOffsetOf;                      // Formant's offset, of edit 2
-    Memo shaperNormOf;                         // tanh of Wave Shaping's drive
-    Memo pcmShaperNormOf;                      // tanh of PCM + WS's drive
-    std::array<Memo, 4> chordRatioOf;          // of each note's offset in semitones
-    std::array<Memo, numPhases> unisonRatioOf; // of each voice's detune in cents
+    Memo driveNormOf;                            // tanh of the drive's gain
+    Memo resonanceQOf;                           // mappedResonance
+    Memo cutoffHzOf;                             // mappedCutoffHz
+    Memo intervalStepOf;                         // intervalStep of edit 2, a whole number
+    Memo intervalRatioOf;                        // intervalRatio of edit 2
+    Memo secondOscRatioOf;                       // Wave Form's second oscillator, of edit 2
+    Memo octaveRatioOf;                          // octaveRatio of edit 2
+    Memo formantOffsetOf;                        // Formant's offset, of edit 2
+    Memo shaperNormOf;                           // tanh of Wave Shaping's drive
+    Memo pcmShaperNormOf;                        // tanh of PCM + WS's drive
+    std::array<Memo, 4> chordRatioOf;            // of each note's offset in semitones
+    std::array<float, numPhases> unisonRatios{}; // of the detuned voices, for the spread and mode below
+    uint32_t unisonSpreadBits = 0;
+    int unisonModeSet = -1;
 
     std::mt19937 rng{ 0x5A5952u };
 };

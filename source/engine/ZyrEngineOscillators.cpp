@@ -191,13 +191,23 @@ float Engine::modelUnison(float hz, int w, float e2, float amount)
     float sum = basicShape(shape, phaseValue(oscPhase[0]));
     advance(oscPhase[0], intervalRatioOf(e2, intervalRatio), hz);
 
+    // The detuned voices' ratios depend on the spread and the voice count only.
+    if (std::bit_cast<uint32_t>(spread) != unisonSpreadBits || m != unisonModeSet)
+    {
+        for (int j = 1; j < voices; ++j)
+        {
+            const float offset = (j % 2 == 1) ? -0.35f : 0.35f;
+            const float cents = (2.0f * (float) (j - 1) / (float) (m + 1) - 1.0f) * spread + offset;
+            unisonRatios[(size_t) j] = std::exp2(cents / 1200.0f);
+        }
+        unisonSpreadBits = std::bit_cast<uint32_t>(spread);
+        unisonModeSet = m;
+    }
+
     for (int j = 1; j < voices; ++j)
     {
-        const float offset = (j % 2 == 1) ? -0.35f : 0.35f;
-        const float cents = (2.0f * (float) (j - 1) / (float) (m + 1) - 1.0f) * spread + offset;
         sum += basicShape(shape, phaseValue(oscPhase[(size_t) j]));
-        advance(oscPhase[(size_t) j], unisonRatioOf[(size_t) j](cents, [](float c) { return std::exp2(c / 1200.0f); }),
-                hz);
+        advance(oscPhase[(size_t) j], unisonRatios[(size_t) j], hz);
     }
     return sum / (float) voices;
 }
