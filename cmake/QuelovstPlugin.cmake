@@ -87,7 +87,11 @@ list(APPEND QUELOVST_SOURCES ${QUELOVST_STANDALONE_SOURCES})
 # Warnings for the instrument's own code only; JUCE's sources keep their own flags.
 set(QUELOVST_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)
 set_source_files_properties(${QUELOVST_SOURCES} PROPERTIES COMPILE_OPTIONS "${QUELOVST_WARNINGS}")
-set_source_files_properties("${CMAKE_SOURCE_DIR}/source/engine/ZyrEngineVoice.cpp" PROPERTIES COMPILE_OPTIONS "${QUELOVST_WARNINGS};-fno-math-errno")
+# The voice's maths functions need not set errno, so the compiler may treat them as pure and keep
+# the voice's state in registers around them. Their results are the same; a rounding call cast to
+# int (which the flag lets the compiler replace) would need a second look.
+set_source_files_properties("${CMAKE_SOURCE_DIR}/source/engine/ZyrEngineVoice.cpp"
+  PROPERTIES COMPILE_OPTIONS "${QUELOVST_WARNINGS};-fno-math-errno")
 
 # Lets a non-plug-in target (renderer, tests, benchmarks) use the shared code:
 # the same headers and macros the plug-in itself was compiled with.

@@ -13,6 +13,19 @@ inline float finiteOr(float value, float fallback) noexcept
 
 inline constexpr double defaultTempo = 120.0;
 
+inline constexpr double defaultSampleRate = 44100.0;
+inline constexpr double lowestSampleRate = 1000.0;
+inline constexpr double highestSampleRate = 768000.0;
+
+/** The host's sample rate limited to what the voice and the effects' delay lines are made for;
+    a rate that is no number, zero or negative gives the default. */
+inline double usableSampleRate(double rate) noexcept
+{
+    if (!std::isfinite(rate) || rate <= 0.0)
+        return defaultSampleRate;
+    return rate < lowestSampleRate ? lowestSampleRate : rate > highestSampleRate ? highestSampleRate : rate;
+}
+
 /** The host's tempo when it is a usable one, else the default. */
 inline double usableTempo(double bpm) noexcept
 {

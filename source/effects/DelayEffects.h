@@ -115,7 +115,8 @@ struct GrainShifter
             countdown = interval;
         }
 
-        // Both terms lie in [0, length), so one subtraction wraps their sum.
+        // The start lies in [0, length) and the offset is at most a grain, far shorter than the
+        // line, so one subtraction wraps their sum.
         int index = s.grainStart + (int) (s.grainLength * s.phase);
         if (index >= length)
             index -= length;

@@ -68,7 +68,8 @@ private:
         double x = writePos - d;
         while (x < 0.0)
             x += length;
-        // x lies in [0, length): its integer part is its floor, and comparisons wrap the indices.
+        // x lies in [0, length] (it can round up to length): its integer part is its floor, and
+        // comparisons wrap the indices.
         int i = (int) x;
         const auto f = (float) (x - (double) i);
         if (i >= length)

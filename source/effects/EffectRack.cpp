@@ -9,7 +9,8 @@ namespace
 {
 using namespace quelo::fx;
 
-/** The frame every effect type shares: per sample, read, process, sanitise, write, advance. */
+/** The frame every effect type shares: the input cleaned, then per sample process, check,
+    write and advance. */
 template <typename Effect>
 void runSlot(juce::AudioBuffer<float>& buffer, quelo::FxSlotState& slot, const Effect& blockEffect)
 {

@@ -19,6 +19,12 @@ public:
         bandPass
     };
 
+    VoiceFilter() noexcept
+    {
+        setCutoff(cutoff);
+        setResonance(resonance);
+    }
+
     void prepare(double newSampleRate)
     {
         sampleRate = newSampleRate;

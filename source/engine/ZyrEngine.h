@@ -9,7 +9,6 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -42,9 +41,7 @@ public:
         int loopEnd = 0;
         int loopCrossfade = 0;
         double sampleRate = 44100.0;
-        float sampleRateF = 44100.0f;       // the same rate, as the float maths of the models use it
-        float filterCutoffLimit = 19845.0f; // the highest cutoff at this rate
-        juce::AudioBuffer<float> samples;   // one channel
+        juce::AudioBuffer<float> samples; // one channel
     };
 
     /** The zones of one PCM slot, sorted by lowNote, then rootNote. */
@@ -270,8 +267,8 @@ private:
     int pcmCachedNote = -1;
     int pcmCachedZone = -1;
 
-    // Values that depend only on the parameters (and the tempo), worked out when those change;
-    // the results are the same as computing them every sample.
+    // Values that depend only on the parameters, the tempo and the sample rate, worked out when
+    // those change; the results are the same as computing them every sample.
     struct ParameterConstants
     {
         float driveGain = 1.0f;        // k of the soft clip

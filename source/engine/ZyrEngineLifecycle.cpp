@@ -1,6 +1,7 @@
 #include "engine/ZyrEngine.h"
 
 #include <cmath>
+#include <limits>
 
 namespace zyr
 {
@@ -18,7 +19,7 @@ void Engine::prepare(double newSampleRate, int maximumBlockSize)
     sampleRate = newSampleRate;
     sampleRateF = (float) sampleRate;
     filterCutoffLimit = juce::jmax(20.0f, 0.45f * sampleRateF);
-    constants.lfoBpm = -1.0; // the LFO's step depends on the rate
+    constants.lfoBpm = std::numeric_limits<double>::quiet_NaN(); // the LFO's step depends on the rate
     juce::ignoreUnused(maximumBlockSize);
     filter.prepare(sampleRate);
     filterCutoffSet = filterResonanceSet = -1.0f;

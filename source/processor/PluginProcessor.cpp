@@ -141,8 +141,11 @@ zyr::Params ZYRVSTAudioProcessor::collectParams() const
     return p;
 }
 
-void ZYRVSTAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
+void ZYRVSTAudioProcessor::prepareToPlay(double hostSampleRate, int samplesPerBlock)
 {
+    // A rate of 0 or NaN would fill the voice with NaN and the delay lines with garbage indices;
+    // an absurdly high one would ask for gigabytes of delay line.
+    const double sampleRate = quelo::usableSampleRate(hostSampleRate);
     engine.prepare(sampleRate, samplesPerBlock);
     engine.setParams(collectParams());
     prepareFx(sampleRate);

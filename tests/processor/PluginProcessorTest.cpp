@@ -204,6 +204,38 @@ TEST(PluginProcessor, AHostTempoThatIsNoTempoPlaysAs120)
     }
 }
 
+TEST(PluginProcessor, AHostSampleRateThatIsNoRateIsReplacedOrLimited)
+{
+    // The voice and all three slots' delay lines, played at a rate a host passed.
+    const auto play = [](double rate)
+    {
+        ZYRVSTAudioProcessor processor;
+        setRaw(processor, "fxSelect", 6.0f);
+        setRaw(processor, "fx1Type", 3.0f);
+        setRaw(processor, "fx2Type", 5.0f);
+        setRaw(processor, "fx3Type", 0.0f);
+        processor.prepareToPlay(rate, 256);
+        juce::AudioBuffer<float> buffer(2, 256);
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 0);
+        std::vector<float> out;
+        for (int block = 0; block < 8; ++block)
+        {
+            processor.processBlock(buffer, midi);
+            midi.clear();
+            out.insert(out.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + 256);
+        }
+        return std::make_pair(processor.getEngine().getSampleRate(), out);
+    };
+
+    const auto reference = play(44100.0);
+    for (const double bad :
+         { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 0.0, -48000.0 })
+        EXPECT_EQ(play(bad), reference) << bad;
+    EXPECT_EQ(play(1.0e12).first, 768000.0);
+    EXPECT_EQ(play(10.0).first, 1000.0);
+}
+
 TEST(PluginProcessor, AutomationThatIsNoNumberPlaysAsTheParametersDefault)
 {
     TestPlayHead head;
