@@ -29,13 +29,32 @@ inline void setSweptVoice(ZYRVSTAudioProcessor& processor)
     setRaw(processor, "edit1", 64.0f);
 }
 
-/** Starts a note on a prepared processor, for the benchmarks that time the held note. */
-inline void startNote(ZYRVSTAudioProcessor& processor, juce::AudioBuffer<float>& buffer, int note)
+/** Plays a held note in blocks of one size. The note is struck again every 64 blocks, so that the
+    envelope keeps sweeping the filter however long the benchmark runs. */
+struct HeldNote
 {
-    juce::MidiBuffer midi;
-    midi.addEvent(juce::MidiMessage::noteOn(1, note, 1.0f), 0);
-    processor.processBlock(buffer, midi);
-}
+    HeldNote(ZYRVSTAudioProcessor& p, double rate, int size, int note = 60) : processor(p), buffer(2, size)
+    {
+        processor.prepareToPlay(rate, size);
+        juce::MidiBuffer start;
+        start.addEvent(juce::MidiMessage::noteOn(1, note, 1.0f), 0);
+        processor.processBlock(buffer, start);
+        restrike.addEvent(juce::MidiMessage::noteOff(1, note), 0);
+        restrike.addEvent(juce::MidiMessage::noteOn(1, note, 1.0f), 0);
+    }
+    ~HeldNote() { processor.releaseResources(); }
+
+    void play()
+    {
+        processor.processBlock(buffer, ++blocks % 64 == 0 ? restrike : none);
+        benchmark::DoNotOptimize(buffer.getReadPointer(0));
+    }
+
+    ZYRVSTAudioProcessor& processor;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer restrike, none;
+    int blocks = 0;
+};
 
 /** Times the real work and its floor alternately in one run, so that whatever else the machine
     does weighs on both alike, and reports both per sample with their ratio. The benchmark's own

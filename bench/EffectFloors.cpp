@@ -1,5 +1,7 @@
 #include "EffectFloors.h"
 
+#include "effects/ModulationEffects.h"
+
 namespace quelo::bench
 {
 EffectFloor::EffectFloor(int effectType, double sampleRate)
@@ -98,17 +100,8 @@ void EffectFloor::run(float* left, float* right, int n)
     {
         const double step = (0.02 + 8.0 * p1 * p1) / sr;
         const float dry = 1.0f - 0.5f * p2, wet = p2, srf = (float) sr;
-        const auto chain = [](float v, float a, std::array<float, 4>& in, std::array<float, 4>& out)
-        {
-            for (size_t k = 0; k < 4; ++k)
-            {
-                const float y = -a * v + in[k] + a * out[k];
-                in[k] = v;
-                out[k] = y;
-                v = y;
-            }
-            return v;
-        };
+        // The all-pass stages are the effect's own: nothing in them can be done once per block.
+        const auto chain = quelo::fx::Phaser::allPassChain;
         for (int i = 0; i < n; ++i)
         {
             const auto x = (float) (0.5 * std::sin(twoPi * phase) + 0.5);

@@ -23,30 +23,6 @@ void setFullRack(ZYRVSTAudioProcessor& processor)
     setRaw(processor, "fx3Edit2", 100.0f);
 }
 
-/** Plays the held note in blocks of one size, restruck every 64 blocks. */
-struct HeldNote
-{
-    HeldNote(ZYRVSTAudioProcessor& p, double rate, int size) : processor(p), buffer(2, size)
-    {
-        processor.prepareToPlay(rate, size);
-        startNote(processor, buffer, 60);
-        restrike.addEvent(juce::MidiMessage::noteOff(1, 60), 0);
-        restrike.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 0);
-    }
-    ~HeldNote() { processor.releaseResources(); }
-
-    void play()
-    {
-        processor.processBlock(buffer, ++blocks % 64 == 0 ? restrike : none);
-        benchmark::DoNotOptimize(buffer.getReadPointer(0));
-    }
-
-    ZYRVSTAudioProcessor& processor;
-    juce::AudioBuffer<float> buffer;
-    juce::MidiBuffer restrike, none;
-    int blocks = 0;
-};
-
 void fullRack(benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;

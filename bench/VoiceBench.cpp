@@ -18,26 +18,14 @@ void voiceModel(benchmark::State& state)
         state.SkipWithError("the example bank is missing: build the example-bank target");
         return;
     }
-    processor.prepareToPlay(sampleRate, blockSize);
-    juce::AudioBuffer<float> buffer(2, blockSize);
-    startNote(processor, buffer, 60);
-    // The note restarts every 64 blocks, so that the envelope keeps sweeping the filter however
-    // long the benchmark runs.
-    juce::MidiBuffer restrike, none;
-    restrike.addEvent(juce::MidiMessage::noteOff(1, 60), 0);
-    restrike.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 0);
-    int realBlocks = 0, floorBlocks = 0;
+    HeldNote note(processor, sampleRate, blockSize);
+    int floorBlocks = 0;
 
     VoiceFloor floor;
     ModelFloor oscillator(model);
     juce::AudioBuffer<float> floorBuffer(2, blockSize);
     timeSideBySide(
-        state, blockSize, [] {},
-        [&]
-        {
-            processor.processBlock(buffer, ++realBlocks % 64 == 0 ? restrike : none);
-            benchmark::DoNotOptimize(buffer.getReadPointer(0));
-        },
+        state, blockSize, [] {}, [&] { note.play(); },
         [&]
         {
             if (++floorBlocks % 64 == 0)
@@ -46,7 +34,6 @@ void voiceModel(benchmark::State& state)
             benchmark::DoNotOptimize(floorBuffer.getReadPointer(0));
         });
     state.SetLabel(zyr::Engine::oscillatorNames()[model].toStdString());
-    processor.releaseResources();
 }
 
 /** Every model's processBlock with the swept voice, for comparison between models. */
@@ -56,18 +43,9 @@ void everyModel(benchmark::State& state)
     ZYRVSTAudioProcessor processor;
     setSweptVoice(processor);
     setRaw(processor, "oscType", (float) state.range(0));
-    processor.prepareToPlay(sampleRate, blockSize);
-    juce::AudioBuffer<float> buffer(2, blockSize);
-    startNote(processor, buffer, 57);
-    juce::MidiBuffer restrike, none;
-    restrike.addEvent(juce::MidiMessage::noteOff(1, 57), 0);
-    restrike.addEvent(juce::MidiMessage::noteOn(1, 57, 1.0f), 0);
-    int blocks = 0;
+    HeldNote note(processor, sampleRate, blockSize, 57);
     for (auto _ : state)
-    {
-        processor.processBlock(buffer, ++blocks % 64 == 0 ? restrike : none);
-        benchmark::DoNotOptimize(buffer.getReadPointer(0));
-    }
+        note.play();
     reportPerSample(state, blockSize);
     state.SetLabel(zyr::Engine::oscillatorNames()[(int) state.range(0)].toStdString());
 }
