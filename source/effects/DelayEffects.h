@@ -16,12 +16,18 @@ struct Reverb
         , dry(1.0f - 0.55f * c.p2)
         , wet(c.p2)
     {
+        for (auto* taps : { tapsL, tapsR })
+            for (int k = 0; k < 3; ++k)
+                taps[k] = DelayLines::limitDistance(taps[k], c.length);
     }
 
     Stereo process(FxSlotState&, DelayLines& lines, float inL, float inR) const
     {
-        const float wetL = (lines.tapLeft(tapsL[0]) + lines.tapLeft(tapsL[1]) + lines.tapLeft(tapsL[2])) * 0.333333f;
-        const float wetR = (lines.tapRight(tapsR[0]) + lines.tapRight(tapsR[1]) + lines.tapRight(tapsR[2])) * 0.333333f;
+        const float wetL =
+            (lines.tapLeftWithin(tapsL[0]) + lines.tapLeftWithin(tapsL[1]) + lines.tapLeftWithin(tapsL[2])) * 0.333333f;
+        const float wetR =
+            (lines.tapRightWithin(tapsR[0]) + lines.tapRightWithin(tapsR[1]) + lines.tapRightWithin(tapsR[2])) *
+            0.333333f;
         lines.left[lines.writePos] = wetL * feedback + inL;
         lines.right[lines.writePos] = wetR * feedback + inR;
         return { inL * dry + wetL * wet, inR * dry + wetR * wet };
@@ -36,24 +42,26 @@ struct PingPongDelay
 {
     static PingPongDelay tempoSynced(const Controls& c)
     {
-        return { (double) noteDivisionBeats(c.edit1 / 127.0f) * 60.0 / c.tempo * c.sr, 0.78f * c.p2, c.p2 };
+        return { DelayLines::limitDistance((double) noteDivisionBeats(c.edit1 / 127.0f) * 60.0 / c.tempo * c.sr,
+                                           c.length),
+                 0.78f * c.p2, c.p2 };
     }
 
     static PingPongDelay shortDelay(const Controls& c)
     {
-        return { (0.001 + 0.22 * c.p1 * c.p1) * c.sr, 0.72f * c.p2, c.p2 };
+        return { DelayLines::limitDistance((0.001 + 0.22 * c.p1 * c.p1) * c.sr, c.length), 0.72f * c.p2, c.p2 };
     }
 
     Stereo process(FxSlotState&, DelayLines& lines, float inL, float inR) const
     {
-        const float tapL = lines.tapLeft(delay);
-        const float tapR = lines.tapRight(delay);
+        const float tapL = lines.tapLeftWithin(delay);
+        const float tapR = lines.tapRightWithin(delay);
         lines.left[lines.writePos] = tapR * feedback + inL;
         lines.right[lines.writePos] = tapL * feedback + inR;
         return { inL + tapR * level, inR + tapL * level };
     }
 
-    double delay;
+    double delay; // already limited to the line
     float feedback, level;
 };
 
@@ -189,8 +197,9 @@ struct PitchShifter
         const float weightA = 1.0f - std::abs(2.0f * (float) s.phase - 1.0f);
         const float weightB = 1.0f - std::abs(2.0f * (float) s.phase2 - 1.0f);
         const float norm = std::max(weightA + weightB, 0.001f);
-        const float shiftedL = (weightA * lines.tapLeft(delayA) + weightB * lines.tapLeft(delayB)) / norm;
-        const float shiftedR = (weightA * lines.tapRight(delayA) + weightB * lines.tapRight(delayB)) / norm;
+        // The heads stay within a window far shorter than the line.
+        const float shiftedL = (weightA * lines.tapLeftWithin(delayA) + weightB * lines.tapLeftWithin(delayB)) / norm;
+        const float shiftedR = (weightA * lines.tapRightWithin(delayA) + weightB * lines.tapRightWithin(delayB)) / norm;
         lines.writeDry(inL, inR);
         s.phase = wrapPhase(s.phase + step);
         s.phase2 = wrapPhase(s.phase2 + step);

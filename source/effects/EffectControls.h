@@ -49,9 +49,16 @@ struct DelayLines
     int length;
     int writePos;
 
+    /** The distances a tap can reach: at least one sample, and short of the write position. */
+    static double limitDistance(double d, int length) { return d < 1.0 ? 1.0 : std::min(d, (double) (length - 3)); }
+
     /** A tap d samples back from the write position, linearly interpolated. */
-    float tapLeft(double d) const { return tap(left, d); }
-    float tapRight(double d) const { return tap(right, d); }
+    float tapLeft(double d) const { return tapWithin(left, limitDistance(d, length)); }
+    float tapRight(double d) const { return tapWithin(right, limitDistance(d, length)); }
+
+    /** The same for a distance already limited, as a distance fixed for the block is. */
+    float tapLeftWithin(double d) const { return tapWithin(left, d); }
+    float tapRightWithin(double d) const { return tapWithin(right, d); }
 
     void writeDry(float inL, float inR) const
     {
@@ -62,11 +69,11 @@ struct DelayLines
     void advance() { writePos = writePos + 1 == length ? 0 : writePos + 1; }
 
 private:
-    float tap(const float* line, double d) const
+    float tapWithin(const float* line, double d) const
     {
-        d = d < 1.0 ? 1.0 : std::min(d, (double) (length - 3));
+        // d is below the length, so one turn brings x back into the line.
         double x = writePos - d;
-        while (x < 0.0)
+        if (x < 0.0)
             x += length;
         // x lies in [0, length] (it can round up to length): its integer part is its floor, and
         // comparisons wrap the indices.

@@ -299,6 +299,7 @@ private:
     Memo octaveRatioOf;                          // octaveRatio of edit 2
     Memo formantOffsetOf;                        // Formant's offset, of edit 2
     Memo shaperNormOf;                           // tanh of Wave Shaping's drive
+    Memo pcmRootRatioOf;                         // a sample zone's root, as a ratio to 440 Hz
     Memo pcmShaperNormOf;                        // tanh of PCM + WS's drive
     std::array<Memo, 4> chordRatioOf;            // of each note's offset in semitones
     std::array<float, numPhases> unisonRatios{}; // of the detuned voices, for the spread and mode below

@@ -194,7 +194,8 @@ float Engine::nextLoadedPcmSample(int slot, float hz)
         value = value + (incoming - value) * weight;
     }
 
-    const float rootHz = 440.0f * std::exp2((float) (zone.rootNote - 69) / 12.0f);
+    const float rootHz = 440.0f * pcmRootRatioOf((float) (zone.rootNote - 69),
+                                                 [](float semitones) { return std::exp2(semitones / 12.0f); });
     const float ratio = rootHz > 0.0f ? hz / rootHz : 1.0f;
     pcmPosition = position + (zone.sampleRate / sampleRate) * ratio;
     return value;

@@ -88,6 +88,14 @@ Engine::Modulation Engine::routeModulation(float lfo) const
     float* const right = channels > 1 ? buffer.getWritePointer(1) : nullptr;
     const float egIntensity = mappedEgIntensity();
 
+    // At a depth of zero the LFO moves nothing: every route adds or multiplies a signed zero (or
+    // adds 1 ± 0 to the level), which leaves any value a parameter can hold as it is. It still runs,
+    // as its phase and its noise draws carry on into later blocks.
+    const bool lfoIsSilent = constants.modulationDepth == 0.0f;
+    Modulation unmodulated;
+    unmodulated.edit1 = params.edit1;
+    unmodulated.edit2 = params.edit2;
+
     // The samples are made in chunks into local arrays, then written out: a store into the host's
     // buffer could, for all the compiler knows, change the voice's own state, and would force it to
     // read that state again from memory after every sample.
@@ -101,7 +109,8 @@ Engine::Modulation Engine::routeModulation(float lfo) const
             applyEventsUpTo(start + k);
 
             stepRoll(bpm);
-            const Modulation mod = routeModulation(nextLfo(bpm));
+            const float lfo = nextLfo(bpm);
+            const Modulation mod = lfoIsSilent ? unmodulated : routeModulation(lfo);
 
             float hz = targetHz;
             if (glideRemaining > 0)
