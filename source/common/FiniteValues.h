@@ -26,9 +26,15 @@ inline double usableSampleRate(double rate) noexcept
     return rate < lowestSampleRate ? lowestSampleRate : rate > highestSampleRate ? highestSampleRate : rate;
 }
 
-/** The host's tempo when it is a usable one, else the default. */
+/** Far above any host's tempo, and far below one whose synced LFO rate would overflow to
+    infinity and leave the LFO's phase NaN for good. */
+inline constexpr double highestTempo = 100000.0;
+
+/** The host's tempo when it is a usable one (limited to highestTempo), else the default. */
 inline double usableTempo(double bpm) noexcept
 {
-    return std::isfinite(bpm) && bpm > 0.0 ? bpm : defaultTempo;
+    if (!std::isfinite(bpm) || bpm <= 0.0)
+        return defaultTempo;
+    return bpm > highestTempo ? highestTempo : bpm;
 }
 } // namespace quelo

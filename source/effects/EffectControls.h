@@ -71,7 +71,7 @@ struct DelayLines
 private:
     float tapWithin(const float* line, double d) const
     {
-        // d is below the length, so one turn brings x back into the line.
+        // d is at most length - 3, so one turn brings x back into the line.
         double x = writePos - d;
         if (x < 0.0)
             x += length;

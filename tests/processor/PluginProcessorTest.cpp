@@ -236,6 +236,19 @@ TEST(PluginProcessor, AHostSampleRateThatIsNoRateIsReplacedOrLimited)
     EXPECT_EQ(play(10.0).first, 1000.0);
 }
 
+TEST(PluginProcessor, AnAbsurdHostTempoPlaysAsTheHighestTempoAndKeepsTheLfoFinite)
+{
+    // At 1e300 BPM the synced LFO's rate would overflow to infinity and its phase become NaN.
+    const auto fastest = [](auto& p) { setRaw(p, "modSpeed", 127.0f); };
+    TestPlayHead highest;
+    highest.bpm = 100000.0;
+    const auto reference = renderSyncedSound(highest, fastest);
+    ASSERT_TRUE(std::all_of(reference.begin(), reference.end(), [](float x) { return std::isfinite(x); }));
+    TestPlayHead absurd;
+    absurd.bpm = 1.0e300;
+    EXPECT_EQ(renderSyncedSound(absurd, fastest), reference);
+}
+
 TEST(PluginProcessor, AutomationThatIsNoNumberPlaysAsTheParametersDefault)
 {
     TestPlayHead head;
