@@ -94,6 +94,12 @@ public:
     float nextEgSample();
     float mappedEgSeconds(float egTime) const;
     float nextLfo(double bpm);
+    /** The rate for this tempo and the panel; the tempo and the panel hold for a whole block. */
+    void updateLfoRate(double bpm);
+    float nextLfoValue();
+    /** One step of the LFO whose value is not needed: the same state afterwards as nextLfoValue. */
+    void skipLfoValue();
+    void advanceLfoPhase();
     float mappedLfoHz(float speed, double bpm) const;
     void retriggerCurrentNote();
     void armNextRollTrigger(double bpm);

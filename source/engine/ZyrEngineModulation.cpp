@@ -71,6 +71,12 @@ float Engine::mappedLfoHz(float speed, double bpm) const
 
 float Engine::nextLfo(double bpm)
 {
+    updateLfoRate(bpm);
+    return nextLfoValue();
+}
+
+void Engine::updateLfoRate(double bpm)
+{
     auto& c = constants;
     if (bpm != c.lfoBpm || params.modSpeed != c.lfoSpeed || params.bpmSync != c.lfoSynced)
     {
@@ -80,6 +86,10 @@ float Engine::nextLfo(double bpm)
         c.lfoHz = mappedLfoHz(params.modSpeed, bpm);
         c.lfoStep = (double) c.lfoHz / sampleRate;
     }
+}
+
+float Engine::nextLfoValue()
+{
     const auto p = (float) (lfoPhase - std::floor(lfoPhase));
 
     float value = 0.0f;
@@ -92,9 +102,22 @@ float Engine::nextLfo(double bpm)
     default: value = 1.0f - 2.0f * p; break;
     }
 
-    lfoPhase += c.lfoStep;
-    lfoPhase -= std::floor(lfoPhase);
+    advanceLfoPhase();
     return value;
+}
+
+void Engine::skipLfoValue()
+{
+    // The noise shape still draws, as the generator is shared with the noise oscillators.
+    if (juce::jlimit(0, 4, params.modType) == 3)
+        nextNoise();
+    advanceLfoPhase();
+}
+
+void Engine::advanceLfoPhase()
+{
+    lfoPhase += constants.lfoStep;
+    lfoPhase -= std::floor(lfoPhase);
 }
 
 float Engine::nextNoise()

@@ -92,6 +92,7 @@ Engine::Modulation Engine::routeModulation(float lfo) const
     // adds 1 ± 0 to the level), which leaves any value a parameter can hold as it is. It still runs,
     // as its phase and its noise draws carry on into later blocks.
     const bool lfoIsSilent = constants.modulationDepth == 0.0f;
+    updateLfoRate(bpm);
     Modulation unmodulated;
     unmodulated.edit1 = params.edit1;
     unmodulated.edit2 = params.edit2;
@@ -109,8 +110,11 @@ Engine::Modulation Engine::routeModulation(float lfo) const
             applyEventsUpTo(start + k);
 
             stepRoll(bpm);
-            const float lfo = nextLfo(bpm);
-            const Modulation mod = lfoIsSilent ? unmodulated : routeModulation(lfo);
+            Modulation mod = unmodulated;
+            if (lfoIsSilent)
+                skipLfoValue();
+            else
+                mod = routeModulation(nextLfoValue());
 
             float hz = targetHz;
             if (glideRemaining > 0)
