@@ -142,6 +142,7 @@ const std::map<juce::String, const char*> expectedHashes = {
     { "lfo to 4 synced", "00dc6bd5d80735a5" },
     { "lfo to 5 free", "1cf2b20d995fb2f6" },
     { "lfo to 5 synced", "0cc3c0c191113ce2" },
+    { "silent noise lfo", "a3a3022e3db395c5" },
     { "bank on model 13", "25ef626a909a1c45" },
     { "bank on model 14", "7e8a6da07c4cc89d" },
     { "mono bus", "a8ab4a36a2f6d144" },
@@ -202,6 +203,11 @@ std::vector<GoldenCase> goldenCases()
                                               { "bpmSync", (float) sync } });
             cases.push_back({ name, settings, 141.0 });
         }
+
+    // At a depth of zero the noise LFO still draws from the generator the noise oscillator shares.
+    auto silentNoise = sweptVoice;
+    silentNoise.insert(silentNoise.end(), { { "oscType", 12.0f }, { "modType", 3.0f }, { "modDepth", 64.0f } });
+    cases.push_back({ "silent noise lfo", silentNoise });
 
     for (const int model : { 13, 14 })
     {
