@@ -273,6 +273,22 @@ private:
     int pcmCachedNote = -1;
     int pcmCachedZone = -1;
 
+    /** The chosen zone, as the playback needs it every sample; valid while pcmCachedZone is. */
+    struct PcmPlayback
+    {
+        const float* data = nullptr;
+        int length = 0;
+        bool loop = false;
+        int loopStart = 0, loopEnd = 0, crossfade = 0;
+        float rootHz = 440.0f;
+        double rateRatio = 1.0;  // the zone's sample rate to the voice's
+        uint32_t stepHzBits = 0; // the pitch the step was worked out for
+        bool stepValid = false;
+        double step = 0.0;
+    };
+    PcmPlayback pcmPlayback;
+    PcmPlayback playbackOf(const PcmZone& zone) const;
+
     // Values that depend only on the parameters, the tempo and the sample rate, worked out when
     // those change; the results are the same as computing them every sample.
     struct ParameterConstants
@@ -305,7 +321,6 @@ private:
     Memo octaveRatioOf;                          // octaveRatio of edit 2
     Memo formantOffsetOf;                        // Formant's offset, of edit 2
     Memo shaperNormOf;                           // tanh of Wave Shaping's drive
-    Memo pcmRootRatioOf;                         // a sample zone's root, as a ratio to 440 Hz
     Memo pcmShaperNormOf;                        // tanh of PCM + WS's drive
     std::array<Memo, 4> chordRatioOf;            // of each note's offset in semitones
     std::array<float, numPhases> unisonRatios{}; // of the detuned voices, for the spread and mode below

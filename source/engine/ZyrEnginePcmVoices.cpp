@@ -139,38 +139,51 @@ int Engine::choosePcmZone(const PcmSlot& slot, int note) const
     return std::max(best, 0);
 }
 
+Engine::PcmPlayback Engine::playbackOf(const PcmZone& zone) const
+{
+    PcmPlayback playback;
+    const int n = zone.samples.getNumSamples();
+    playback.data = zone.samples.getReadPointer(0);
+    playback.length = n;
+    playback.loop = zone.loop;
+    playback.loopEnd = n;
+    if (zone.loop && n >= 2)
+    {
+        playback.loopStart = juce::jlimit(0, n - 1, zone.loopStart);
+        playback.loopEnd = zone.loopEnd <= playback.loopStart ? playback.loopStart + 1 : std::min(zone.loopEnd, n);
+        playback.crossfade = juce::jlimit(0, (playback.loopEnd - playback.loopStart) / 4, zone.loopCrossfade);
+    }
+    playback.rootHz = 440.0f * std::exp2((float) (zone.rootNote - 69) / 12.0f);
+    playback.rateRatio = zone.sampleRate / sampleRate;
+    return playback;
+}
+
 float Engine::nextLoadedPcmSample(int slot, float hz)
 {
     constexpr float noSample = std::numeric_limits<float>::quiet_NaN();
     if (renderBank == nullptr || currentNote < 0)
         return noSample;
     const int s = juce::jlimit(0, numPcmSlots - 1, slot);
-    const auto& zones = renderBank->slots[(size_t) s].zones;
-    if (zones.empty())
-        return noSample;
 
-    const bool cached =
-        s == pcmCachedSlot && currentNote == pcmCachedNote && pcmCachedZone >= 0 && pcmCachedZone < (int) zones.size();
-    if (!cached)
+    // A zone's bounds and rates are worked out once, when a note chooses it; a new bank or sample
+    // rate restarts the playback, and so chooses again.
+    if (s != pcmCachedSlot || currentNote != pcmCachedNote || pcmCachedZone < 0)
     {
+        const auto& zones = renderBank->slots[(size_t) s].zones;
+        if (zones.empty())
+            return noSample;
         pcmCachedZone = choosePcmZone(renderBank->slots[(size_t) s], currentNote);
         pcmCachedSlot = s;
         pcmCachedNote = currentNote;
         pcmPosition = 0.0;
+        pcmPlayback = playbackOf(zones[(size_t) pcmCachedZone]);
     }
 
-    const auto& zone = zones[(size_t) pcmCachedZone];
-    const int n = zone.samples.getNumSamples();
+    const auto& zone = pcmPlayback;
+    const int n = zone.length;
     if (n < 2)
         return 0.0f;
-
-    int loopStart = 0, loopEnd = n, crossfade = 0;
-    if (zone.loop)
-    {
-        loopStart = juce::jlimit(0, n - 1, zone.loopStart);
-        loopEnd = zone.loopEnd <= loopStart ? loopStart + 1 : std::min(zone.loopEnd, n);
-        crossfade = juce::jlimit(0, (loopEnd - loopStart) / 4, zone.loopCrossfade);
-    }
+    const int loopStart = zone.loopStart, loopEnd = zone.loopEnd, crossfade = zone.crossfade;
 
     double position = pcmPosition;
     if (!zone.loop)
@@ -184,7 +197,7 @@ float Engine::nextLoadedPcmSample(int slot, float hz)
                    std::fmod(position - loopEnd, (double) std::max(loopEnd - loopStart - crossfade, 1));
     }
 
-    const float* data = zone.samples.getReadPointer(0);
+    const float* data = zone.data;
     float value = interpolate(data, n, position);
     if (zone.loop && crossfade > 0 && position >= loopEnd - crossfade)
     {
@@ -194,10 +207,15 @@ float Engine::nextLoadedPcmSample(int slot, float hz)
         value = value + (incoming - value) * weight;
     }
 
-    const float rootHz = 440.0f * pcmRootRatioOf((float) (zone.rootNote - 69),
-                                                 [](float semitones) { return std::exp2(semitones / 12.0f); });
-    const float ratio = rootHz > 0.0f ? hz / rootHz : 1.0f;
-    pcmPosition = position + (zone.sampleRate / sampleRate) * ratio;
+    // The step changes only with the pitch.
+    if (std::bit_cast<uint32_t>(hz) != pcmPlayback.stepHzBits || !pcmPlayback.stepValid)
+    {
+        const float ratio = zone.rootHz > 0.0f ? hz / zone.rootHz : 1.0f;
+        pcmPlayback.step = zone.rateRatio * ratio;
+        pcmPlayback.stepHzBits = std::bit_cast<uint32_t>(hz);
+        pcmPlayback.stepValid = true;
+    }
+    pcmPosition = position + pcmPlayback.step;
     return value;
 }
 
