@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 /** Panel-value maps shared by the oscillator models. */
@@ -77,13 +78,23 @@ inline float basicShape(int shape, float p)
     }
 }
 
+/** std::floor, to the bit. Phases are positive and far below 2^52, where truncating through an
+    integer gives the same result in two instructions, where std::floor takes a dozen without
+    SSE4.1. Zero, negatives, huge values, infinities and NaN take std::floor. */
+inline double floorOf(double x)
+{
+    if (x > 0.0 && x < 0x1p52)
+        return (double) (int64_t) x;
+    return std::floor(x);
+}
+
 inline float phaseValue(double phase)
 {
-    return (float) (phase - std::floor(phase));
+    return (float) (phase - floorOf(phase));
 }
 
 inline float fractional(double x)
 {
-    return (float) (x - std::floor(x));
+    return (float) (x - floorOf(x));
 }
 } // namespace zyr::oscmaps

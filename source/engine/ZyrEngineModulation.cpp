@@ -90,7 +90,7 @@ void Engine::updateLfoRate(double bpm)
 
 float Engine::nextLfoValue()
 {
-    const auto p = (float) (lfoPhase - std::floor(lfoPhase));
+    const auto p = (float) (lfoPhase - oscmaps::floorOf(lfoPhase));
 
     float value = 0.0f;
     switch (juce::jlimit(0, 4, params.modType))
@@ -117,7 +117,7 @@ void Engine::skipLfoValue()
 void Engine::advanceLfoPhase()
 {
     lfoPhase += constants.lfoStep;
-    lfoPhase -= std::floor(lfoPhase);
+    lfoPhase -= oscmaps::floorOf(lfoPhase);
 }
 
 float Engine::nextNoise()

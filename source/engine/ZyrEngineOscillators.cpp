@@ -27,7 +27,7 @@ float Engine::advance(double& phase, float ratio, float hz) const
 {
     const float increment = (ratio * hz) / sampleRateF;
     phase += increment;
-    phase -= std::floor(phase);
+    phase -= floorOf(phase);
     return increment;
 }
 
@@ -216,7 +216,7 @@ float Engine::modelSync(float hz, int w, float e2, float amount)
 {
     const double old = oscPhase[0];
     const double advanced = old + (double) (hz / sampleRateF);
-    oscPhase[0] = advanced - std::floor(advanced);
+    oscPhase[0] = advanced - floorOf(advanced);
 
     const bool wrapped = advanced >= 1.0 || fractional(old) > (float) oscPhase[0];
     if (wrapped)

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 using namespace zyr::oscmaps;
 
 TEST(IntervalMap, StepsCoverAnOctaveThenASecondOctaveEachSide)
@@ -61,4 +66,36 @@ TEST(BasicShapes, SawSquareTriangleSine)
     EXPECT_FLOAT_EQ(basicShape(2, 0.5f), 1.0f);
     EXPECT_NEAR(basicShape(3, 0.25f), 1.0f, 1e-6f);
     EXPECT_FLOAT_EQ(basicShape(4, 0.25f), basicShape(0, 0.25f)) << "shape index wraps by four";
+}
+
+TEST(PhaseFloor, EqualsStdFloorToTheBitForEveryKindOfValue)
+{
+    const double values[] = { 0.0,
+                              -0.0,
+                              std::numeric_limits<double>::denorm_min(),
+                              1e-300,
+                              0.25,
+                              0.9999999999999999,
+                              1.0,
+                              1.5,
+                              12345.678,
+                              0x1p52 - 0.5,
+                              0x1p52,
+                              0x1p52 + 1.0,
+                              0x1p63,
+                              1e300,
+                              -0.25,
+                              -1.0,
+                              -1.5,
+                              -1e300,
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN() };
+    for (const double x : values)
+    {
+        const double fast = floorOf(x), reference = std::floor(x);
+        EXPECT_EQ(std::bit_cast<uint64_t>(fast), std::bit_cast<uint64_t>(reference)) << "x " << x;
+        EXPECT_EQ(std::bit_cast<uint32_t>(phaseValue(x)), std::bit_cast<uint32_t>((float) (x - reference)))
+            << "x " << x;
+    }
 }
