@@ -23,13 +23,20 @@ void voiceModel(benchmark::State& state)
 
     VoiceFloor floor;
     ModelFloor oscillator(model);
+    if (model == 14)
+        oscillator.playZone(processor.getEngine().getPcmBank()->slots[0].zones[0], sampleRate,
+                            processor.getEngine().getTargetHz());
     juce::AudioBuffer<float> floorBuffer(2, blockSize);
     timeSideBySide(
         state, blockSize, [] {}, [&] { note.play(); },
         [&]
         {
             if (++floorBlocks % 64 == 0)
+            {
+                // Struck again, as the real note is: the envelope and the sample start over.
                 floor.envLevel = 1.0f;
+                oscillator.position = 0.0;
+            }
             floor.run(floorBuffer.getWritePointer(0), floorBuffer.getWritePointer(1), blockSize, oscillator);
             benchmark::DoNotOptimize(floorBuffer.getReadPointer(0));
         });

@@ -79,9 +79,24 @@ struct ModelFloor
         unisonRatios[2] = std::exp2(36.0f * amount / 1200.0f);
         for (int j = 0; j < 3; ++j)
             phases[j].increment *= unisonRatios[j];
-        pcm.resize(20000);
-        for (size_t i = 0; i < pcm.size(); ++i)
-            pcm[i] = std::sin(0.01f * (float) i);
+    }
+
+    /** The PCM floor plays the zone the real voice plays, so that both shape the same signal. */
+    void playZone(const zyr::Engine::PcmZone& zone, double voiceRate, float hz)
+    {
+        pcm.assign(zone.samples.getReadPointer(0), zone.samples.getReadPointer(0) + zone.samples.getNumSamples());
+        loopStart = zone.loopStart;
+        loopEnd = zone.loopEnd;
+        crossfade = zone.loopCrossfade;
+        step =
+            (zone.sampleRate / voiceRate) * (double) (hz / (440.0f * std::exp2((float) (zone.rootNote - 69) / 12.0f)));
+    }
+
+    float lerp(double at) const
+    {
+        const auto index = (size_t) at;
+        const auto fraction = (float) (at - (double) index);
+        return pcm[index] + (pcm[index + 1] - pcm[index]) * fraction;
     }
 
     float operator()()
@@ -110,14 +125,19 @@ struct ModelFloor
             const float x = ((2.0f * phases[0].next() - 1.0f) + (2.0f * phases[1].next() - 1.0f)) * 0.5f;
             return std::tanh(x * shaperDrive) / shaperNorm;
         }
-        default: // PCM + WS: an interpolated looping sample through a tanh and a sine fold
+        default: // PCM + WS: an interpolated sample, its loop crossfaded, through a tanh and a sine fold
         {
-            auto index = (size_t) position;
-            const auto fraction = (float) (position - (double) index);
-            const float v = pcm[index] + (pcm[index + 1] - pcm[index]) * fraction;
-            position += 1.01;
-            if (position >= 19000.0)
-                position -= 9000.0;
+            if (position >= loopEnd)
+                position = loopStart + crossfade + (position - loopEnd);
+            float v = lerp(position);
+            const double fadeStart = loopEnd - crossfade;
+            if (position >= fadeStart)
+            {
+                const double intoFade = position - fadeStart;
+                const float incoming = lerp(loopStart + intoFade);
+                v += (incoming - v) * (float) (intoFade / crossfade);
+            }
+            position += step;
             const float x = v * pcmDrive;
             const float saturated = std::tanh(x) / pcmNorm;
             return saturated + (std::sin(x * 1.5707964f) - saturated) * 0.5f;
@@ -132,7 +152,8 @@ struct ModelFloor
     float shaperDrive = 12.0f * amount + 1.0f, shaperNorm = std::tanh(shaperDrive);
     float pcmDrive = 14.0f * amount + 1.0f, pcmNorm = std::tanh(pcmDrive);
     std::vector<float> pcm;
-    double position = 0.0;
+    int loopStart = 0, loopEnd = 0, crossfade = 0;
+    double position = 0.0, step = 1.0;
 };
 
 } // namespace quelo::bench
