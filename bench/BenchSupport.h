@@ -29,8 +29,9 @@ inline void setSweptVoice(ZYRVSTAudioProcessor& processor)
     setRaw(processor, "edit1", 64.0f);
 }
 
-/** Plays a held note in blocks of one size. The note is struck again every 64 blocks, so that the
-    envelope keeps sweeping the filter however long the benchmark runs. */
+/** Plays a held note in blocks of one size. The note is struck again every 32,768 samples, so that
+    the envelope keeps sweeping the filter however long the benchmark runs, and the sound is the
+    same at every block size. */
 struct HeldNote
 {
     HeldNote(ZYRVSTAudioProcessor& p, double rate, int size, int note = 60) : processor(p), buffer(2, size)
@@ -46,14 +47,20 @@ struct HeldNote
 
     void play()
     {
-        processor.processBlock(buffer, ++blocks % 64 == 0 ? restrike : none);
+        samples += buffer.getNumSamples();
+        const bool again = samples >= restrikeSamples;
+        if (again)
+            samples -= restrikeSamples;
+        processor.processBlock(buffer, again ? restrike : none);
         benchmark::DoNotOptimize(buffer.getReadPointer(0));
     }
+
+    static constexpr int restrikeSamples = 32768;
 
     ZYRVSTAudioProcessor& processor;
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer restrike, none;
-    int blocks = 0;
+    int samples = 0;
 };
 
 /** Times the real work and its floor alternately in one run, so that whatever else the machine

@@ -39,7 +39,7 @@ void fullRack(benchmark::State& state)
         state, blockSize, [] {}, [&] { note.play(); },
         [&]
         {
-            if (++floorBlocks % 64 == 0)
+            if (++floorBlocks % (HeldNote::restrikeSamples / blockSize) == 0)
                 voice.envLevel = 1.0f;
             float* left = floorBuffer.getWritePointer(0);
             float* right = floorBuffer.getWritePointer(1);

@@ -31,7 +31,7 @@ void voiceModel(benchmark::State& state)
         state, blockSize, [] {}, [&] { note.play(); },
         [&]
         {
-            if (++floorBlocks % 64 == 0)
+            if (++floorBlocks % (HeldNote::restrikeSamples / blockSize) == 0)
             {
                 // Struck again, as the real note is: the envelope and the sample start over.
                 floor.envLevel = 1.0f;
