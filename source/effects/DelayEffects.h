@@ -21,7 +21,7 @@ struct Reverb
                 taps[k] = DelayLines::limitDistance(taps[k], c.length);
     }
 
-    Stereo process(FxSlotState&, DelayLines& lines, float inL, float inR) const
+    Stereo process(FxRunningState&, DelayLines& lines, float inL, float inR) const
     {
         const float wetL =
             (lines.tapLeftWithin(tapsL[0]) + lines.tapLeftWithin(tapsL[1]) + lines.tapLeftWithin(tapsL[2])) * 0.333333f;
@@ -52,7 +52,7 @@ struct PingPongDelay
         return { DelayLines::limitDistance((0.001 + 0.22 * c.p1 * c.p1) * c.sr, c.length), 0.72f * c.p2, c.p2 };
     }
 
-    Stereo process(FxSlotState&, DelayLines& lines, float inL, float inR) const
+    Stereo process(FxRunningState&, DelayLines& lines, float inL, float inR) const
     {
         const float tapL = lines.tapLeftWithin(delay);
         const float tapR = lines.tapRightWithin(delay);
@@ -78,7 +78,7 @@ struct ModDelay
     {
     }
 
-    Stereo process(FxSlotState& s, DelayLines& lines, float inL, float inR) const
+    Stereo process(FxRunningState& s, DelayLines& lines, float inL, float inR) const
     {
         const double m = std::sin(twoPi * s.phase) * modDepth;
         const float tapL = lines.tapLeft(std::max(base + m, 0.001) * sr);
@@ -109,7 +109,7 @@ struct GrainShifter
         balance = c.p2;
     }
 
-    Stereo process(FxSlotState& s, DelayLines& lines, float inL, float inR) const
+    Stereo process(FxRunningState& s, DelayLines& lines, float inL, float inR) const
     {
         int countdown = s.grainCountdown;
         if (countdown <= 0)
@@ -156,7 +156,7 @@ struct ChorusFlanger
     {
     }
 
-    Stereo process(FxSlotState& s, DelayLines& lines, float inL, float inR) const
+    Stereo process(FxRunningState& s, DelayLines& lines, float inL, float inR) const
     {
         const double sine = std::sin(twoPi * s.phase);
         const float tapL = lines.tapLeft((0.5 * sine + 0.5) * sweep + base);
@@ -185,7 +185,7 @@ struct PitchShifter
         balance = c.p2;
     }
 
-    Stereo process(FxSlotState& s, DelayLines& lines, float inL, float inR) const
+    Stereo process(FxRunningState& s, DelayLines& lines, float inL, float inR) const
     {
         if (bypass)
         {

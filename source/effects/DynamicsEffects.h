@@ -16,7 +16,7 @@ struct Compressor
     {
     }
 
-    Stereo process(FxSlotState& s, DelayLines& lines, float inL, float inR) const
+    Stereo process(FxRunningState& s, DelayLines& lines, float inL, float inR) const
     {
         const float peak = std::max(std::abs(inL), std::abs(inR));
         const float coefficient = peak > s.envelope ? attack : release;
@@ -34,7 +34,7 @@ struct Distortion
 {
     explicit Distortion(const Controls& c) : drive(1.0f + 28.0f * c.p1 * c.p1), level(0.05f + 1.45f * c.p2) {}
 
-    Stereo process(FxSlotState&, DelayLines& lines, float inL, float inR) const
+    Stereo process(FxRunningState&, DelayLines& lines, float inL, float inR) const
     {
         lines.writeDry(inL, inR);
         return { std::tanh(drive * inL) * level, std::tanh(drive * inR) * level };
@@ -54,7 +54,7 @@ struct Decimator
 
     float quantise(float in) const { return std::round(std::clamp(in, -1.0f, 1.0f) * levels) / levels; }
 
-    Stereo process(FxSlotState& s, DelayLines& lines, float inL, float inR) const
+    Stereo process(FxRunningState& s, DelayLines& lines, float inL, float inR) const
     {
         const int countdown = s.holdCounter;
         s.holdCounter = countdown - 1;

@@ -20,6 +20,7 @@ void runSlot(juce::AudioBuffer<float>& buffer, quelo::FxSlotState& slot, const E
     float* const left = buffer.getWritePointer(0);
     float* const right = buffer.getNumChannels() > 1 ? buffer.getWritePointer(1) : nullptr;
     DelayLines lines{ slot.delayL.data(), slot.delayR.data(), (int) slot.delayL.size(), slot.writePos };
+    quelo::FxRunningState state = slot;
     const int numSamples = buffer.getNumSamples();
 
     // Input that is no number is silence. Cleaned in a pass of its own, which the compiler can
@@ -30,23 +31,38 @@ void runSlot(juce::AudioBuffer<float>& buffer, quelo::FxSlotState& slot, const E
         for (int i = 0; i < numSamples; ++i)
             right[i] = quelo::finiteOr(right[i], 0.0f);
 
-    for (int i = 0; i < numSamples; ++i)
+    // The loop holds no call, so that the compiler may keep the running values in registers for
+    // the whole block; an output that is no number leaves it for the reset and comes back.
+    int i = 0;
+    for (;;)
     {
-        const float inL = left[i];
-        const float inR = right != nullptr ? right[i] : inL;
-        Stereo out = effect.process(slot, lines, inL, inR);
-        if (!std::isfinite(out.left) || !std::isfinite(out.right))
+        for (; i < numSamples; ++i)
         {
-            // Whatever blew up is in the slot's memory too: start it afresh rather than stay silent.
-            quelo::resetSlot(slot);
-            lines.writePos = slot.writePos;
-            out = { 0.0f, 0.0f };
+            const float inL = left[i];
+            const float inR = right != nullptr ? right[i] : inL;
+            const Stereo out = effect.process(state, lines, inL, inR);
+            if (!std::isfinite(out.left) || !std::isfinite(out.right))
+                break;
+            left[i] = out.left;
+            if (right != nullptr)
+                right[i] = out.right;
+            lines.advance();
         }
-        left[i] = out.left;
+        if (i == numSamples)
+            break;
+
+        // Whatever blew up is in the slot's memory too: start it afresh rather than stay silent.
+        static_cast<quelo::FxRunningState&>(slot) = state;
+        quelo::resetSlot(slot);
+        state = slot;
+        lines.writePos = slot.writePos;
+        left[i] = 0.0f;
         if (right != nullptr)
-            right[i] = out.right;
+            right[i] = 0.0f;
         lines.advance();
+        ++i;
     }
+    static_cast<quelo::FxRunningState&>(slot) = state;
     slot.writePos = lines.writePos;
 }
 } // namespace

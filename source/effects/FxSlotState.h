@@ -6,13 +6,10 @@
 
 namespace quelo
 {
-/** The running state of one effect slot, shared by all sixteen effect types. */
-struct FxSlotState
+/** What an effect carries from one sample to the next. A block works on a local copy, which the
+    compiler can keep in registers; in the slot it would go through memory every sample. */
+struct FxRunningState
 {
-    double sampleRate = 44100.0;
-    std::vector<float> delayL;
-    std::vector<float> delayR;
-    int32_t writePos = 0;
     double phase = 0.0;
     double phase2 = 0.5;
     float envelope = 0.0f;
@@ -25,6 +22,15 @@ struct FxSlotState
     int32_t grainCountdown = 0;
     int32_t grainLength = 1;
     int32_t grainStart = 0;
+};
+
+/** The running state of one effect slot, shared by all sixteen effect types. */
+struct FxSlotState : FxRunningState
+{
+    double sampleRate = 44100.0;
+    std::vector<float> delayL;
+    std::vector<float> delayR;
+    int32_t writePos = 0;
 };
 
 /** Eight seconds of audio, but never fewer than 4096 samples. */

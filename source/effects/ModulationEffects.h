@@ -29,7 +29,7 @@ struct Phaser
         return v;
     }
 
-    Stereo process(FxSlotState& s, DelayLines& lines, float inL, float inR) const
+    Stereo process(FxRunningState& s, DelayLines& lines, float inL, float inR) const
     {
         const auto x = (float) (0.5 * std::sin(twoPi * s.phase) + 0.5);
         const float fc = std::pow(18.0f, x) * 180.0f;
@@ -53,7 +53,7 @@ struct RingModulator
     {
     }
 
-    Stereo process(FxSlotState& s, DelayLines& lines, float inL, float inR) const
+    Stereo process(FxRunningState& s, DelayLines& lines, float inL, float inR) const
     {
         const auto carrier = (float) std::sin(twoPi * s.phase);
         s.phase = wrapPhase(s.phase + phaseStep);
@@ -89,7 +89,7 @@ struct TalkingModulator
         return std::clamp(1.4f * (0.75f * band1 + 0.55f * band2), -2.0f, 2.0f);
     }
 
-    Stereo process(FxSlotState& s, DelayLines& lines, float inL, float inR) const
+    Stereo process(FxRunningState& s, DelayLines& lines, float inL, float inR) const
     {
         const float outL = channel(inL, s.svfLowL, s.svfBandL, s.svf2LowL, s.svf2BandL);
         const float outR = channel(inR, s.svfLowR, s.svfBandR, s.svf2LowR, s.svf2BandR);
@@ -117,7 +117,7 @@ struct Equaliser
         return lowGain * lowPassed + highGain * (in - lowPassed);
     }
 
-    Stereo process(FxSlotState& s, DelayLines& lines, float inL, float inR) const
+    Stereo process(FxRunningState& s, DelayLines& lines, float inL, float inR) const
     {
         const float outL = channel(inL, s.eqLowL);
         const float outR = channel(inR, s.eqLowR);
@@ -144,7 +144,7 @@ struct StateVariableFilter
         return highPass ? in - low - q * band : low;
     }
 
-    Stereo process(FxSlotState& s, DelayLines& lines, float inL, float inR) const
+    Stereo process(FxRunningState& s, DelayLines& lines, float inL, float inR) const
     {
         const float outL = channel(inL, s.svfLowL, s.svfBandL);
         const float outR = channel(inR, s.svfLowR, s.svfBandR);
