@@ -8,6 +8,8 @@ using namespace quelo::bench;
 
 namespace
 {
+static_assert(HeldNote::restrikeSamples % blockSize == 0, "the floors strike again with the real note");
+
 void setFullRack(ZYRVSTAudioProcessor& processor)
 {
     setSweptVoice(processor);

@@ -5,6 +5,8 @@ using namespace quelo::bench;
 
 namespace
 {
+static_assert(HeldNote::restrikeSamples % blockSize == 0, "the floors strike again with the real note");
+
 /** processBlock holding a note of the swept voice on one model, beside that model's floor. */
 void voiceModel(benchmark::State& state)
 {
@@ -24,8 +26,17 @@ void voiceModel(benchmark::State& state)
     VoiceFloor floor;
     ModelFloor oscillator(model);
     if (model == 14)
-        oscillator.playZone(processor.getEngine().getPcmBank()->slots[0].zones[0], sampleRate,
-                            processor.getEngine().getTargetHz());
+    {
+        // The floor plays a looping zone's loop as it is written; the real voice limits it first.
+        const auto& zone = processor.getEngine().getPcmBank()->slots[0].zones[0];
+        if (!zone.loop || zone.loopStart + zone.loopCrossfade >= zone.loopEnd ||
+            zone.loopEnd >= zone.samples.getNumSamples())
+        {
+            state.SkipWithError("the example bank's first zone no longer loops within its sample");
+            return;
+        }
+        oscillator.playZone(zone, sampleRate, processor.getEngine().getTargetHz());
+    }
     juce::AudioBuffer<float> floorBuffer(2, blockSize);
     timeSideBySide(
         state, blockSize, [] {}, [&] { note.play(); },

@@ -3,6 +3,7 @@
 // The voice's floor: the arithmetic the swept voice needs per sample, written as a plain loop with
 // everything that is constant within a block worked out once, around the floors of the models.
 #include "BenchSupport.h"
+#include "engine/OscillatorMaps.h"
 
 #include <cmath>
 #include <vector>
@@ -11,9 +12,10 @@ namespace quelo::bench
 {
 inline constexpr float twoPi = 6.2831855f;
 
+/** A phase's fractional part, with the cheapest floor that is exact (the voice's own). */
 inline double wrap(double phase)
 {
-    return phase - std::floor(phase);
+    return phase - zyr::oscmaps::floorOf(phase);
 }
 
 /** The swept voice's per-sample arithmetic around any oscillator: LFO phase, drive, envelope,
@@ -62,7 +64,7 @@ struct Phase
 {
     float next()
     {
-        const auto value = (float) (phase - std::floor(phase));
+        const auto value = (float) wrap(phase);
         phase = wrap(phase + increment);
         return value;
     }

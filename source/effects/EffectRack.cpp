@@ -31,8 +31,9 @@ void runSlot(juce::AudioBuffer<float>& buffer, quelo::FxSlotState& slot, const E
         for (int i = 0; i < numSamples; ++i)
             right[i] = quelo::finiteOr(right[i], 0.0f);
 
-    // The loop holds no call, so that the compiler may keep the running values in registers for
-    // the whole block; an output that is no number leaves it for the reset and comes back.
+    // The loop calls nothing that could reach the slot, so that the compiler may keep the running
+    // values in registers for the whole block; an output that is no number leaves the loop for the
+    // reset, and the loop then goes on.
     int i = 0;
     for (;;)
     {

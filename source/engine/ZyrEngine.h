@@ -94,12 +94,6 @@ public:
     float nextEgSample();
     float mappedEgSeconds(float egTime) const;
     float nextLfo(double bpm);
-    /** The rate for this tempo and the panel; the tempo and the panel hold for a whole block. */
-    void updateLfoRate(double bpm);
-    float nextLfoValue();
-    /** One step of the LFO whose value is not needed: the same state afterwards as nextLfoValue. */
-    void skipLfoValue();
-    void advanceLfoPhase();
     float mappedLfoHz(float speed, double bpm) const;
     void retriggerCurrentNote();
     void armNextRollTrigger(double bpm);
@@ -190,6 +184,15 @@ private:
     };
 
     Modulation routeModulation(float lfo) const;
+
+    // The LFO's step in parts, for the render loop (ZyrEngineModulation.cpp)
+    /** The rate for this tempo and the panel; the tempo and the panel hold for a whole block. */
+    void updateLfoRate(double bpm);
+    /** The next value at the rate last set. */
+    float nextLfoValue();
+    /** One step of the LFO whose value is not needed: the same state afterwards as nextLfoValue. */
+    void skipLfoValue();
+    void advanceLfoPhase();
     void moveToPitch(float frequency, bool allowGlide);
     void restartPcmPlayback(int note);
 
@@ -282,9 +285,9 @@ private:
         int loopStart = 0, loopEnd = 0, crossfade = 0;
         float rootHz = 440.0f;
         double rateRatio = 1.0;  // the zone's sample rate to the voice's
-        uint32_t stepHzBits = 0; // the pitch the step was worked out for
-        bool stepValid = false;
-        double step = 0.0;
+        uint32_t ratioHzBits = 0; // the pitch the ratio to the root was worked out for
+        bool ratioValid = false;
+        float ratio = 1.0f;
     };
     PcmPlayback pcmPlayback;
     PcmPlayback playbackOf(const PcmZone& zone) const;

@@ -207,15 +207,15 @@ float Engine::nextLoadedPcmSample(int slot, float hz)
         value = value + (incoming - value) * weight;
     }
 
-    // The step changes only with the pitch.
-    if (std::bit_cast<uint32_t>(hz) != pcmPlayback.stepHzBits || !pcmPlayback.stepValid)
+    // The ratio to the root changes only with the pitch. The position moves in one expression, as
+    // a compiler that fuses a multiply and an add would fuse it.
+    if (std::bit_cast<uint32_t>(hz) != pcmPlayback.ratioHzBits || !pcmPlayback.ratioValid)
     {
-        const float ratio = zone.rootHz > 0.0f ? hz / zone.rootHz : 1.0f;
-        pcmPlayback.step = zone.rateRatio * ratio;
-        pcmPlayback.stepHzBits = std::bit_cast<uint32_t>(hz);
-        pcmPlayback.stepValid = true;
+        pcmPlayback.ratio = zone.rootHz > 0.0f ? hz / zone.rootHz : 1.0f;
+        pcmPlayback.ratioHzBits = std::bit_cast<uint32_t>(hz);
+        pcmPlayback.ratioValid = true;
     }
-    pcmPosition = position + pcmPlayback.step;
+    pcmPosition = position + zone.rateRatio * pcmPlayback.ratio;
     return value;
 }
 

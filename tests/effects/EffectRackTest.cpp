@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 using namespace quelo::test;
 
 namespace
@@ -151,6 +154,66 @@ TEST(EffectRack, TheHostTempoReachesTheRack)
         EXPECT_EQ(right[(size_t) c.echoAt - 1], 0.0f) << c.bpm;
         EXPECT_NE(right[(size_t) c.echoAt], 0.0f) << c.bpm;
         processor.setPlayHead(nullptr);
+    }
+}
+
+TEST(EffectRack, AnOutputThatIsNoNumberIsSilenceAndTheSlotStartsAfreshThere)
+{
+    // Inputs near the largest float overflow an effect that adds or amplifies. The sample that
+    // overflowed is silence, the slot starts afresh from it, and the rest of the block plays on.
+    // The hashes hold every output bit and the running state after the block.
+    struct Case
+    {
+        int type;
+        int channels;
+        int hugeAt[2];
+        const char* hash;
+    };
+    for (const Case c :
+         { Case{ 13, 2, { 100, 200 }, "c431e0808622b4d0" }, // EQ: the shelves' gain
+           Case{ 13, 1, { 100, 200 }, "b2148e7d9fb17a0f" },
+           Case{ 2, 2, { 100, 148 }, "7b6124063acf951d" } }) // short delay: the echo meets the next input
+    {
+        FxRig rig;
+        juce::AudioBuffer<float> buffer(c.channels, 300);
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < 300; ++i)
+                buffer.setSample(ch, i, 0.3f * std::sin(0.05f * (float) (i + 7 * ch)));
+        for (const int at : c.hugeAt)
+            for (int ch = 0; ch < c.channels; ++ch)
+                buffer.setSample(ch, at, 3.0e38f);
+
+        ZYRVSTAudioProcessor::processFxSlot(buffer, rig.slot, c.type, 0.0f, 127.0f, 120.0);
+
+        const int lastReset = c.hugeAt[1];
+        for (int ch = 0; ch < c.channels; ++ch)
+        {
+            EXPECT_EQ(buffer.getSample(ch, lastReset), 0.0f) << c.type;
+            for (int i = 0; i < 300; ++i)
+                ASSERT_TRUE(std::isfinite(buffer.getSample(ch, i))) << c.type << " sample " << i;
+        }
+        EXPECT_EQ(rig.slot.writePos, 300 - lastReset) << "the slot restarted at the sample that overflowed";
+
+        std::uint64_t hash = 0xcbf29ce484222325ull;
+        const auto mix = [&hash](const void* data, size_t size)
+        {
+            for (size_t b = 0; b < size; ++b)
+            {
+                hash ^= static_cast<const unsigned char*>(data)[b];
+                hash *= 0x100000001b3ull;
+            }
+        };
+        for (int ch = 0; ch < c.channels; ++ch)
+            mix(buffer.getReadPointer(ch), sizeof(float) * 300);
+        const auto& s = rig.slot;
+        for (const float v :
+             { s.envelope, s.heldL, s.heldR, s.svfLowL, s.svfBandL, s.svfLowR, s.svfBandR, s.eqLowL, s.eqLowR })
+            mix(&v, sizeof v);
+        for (const double v : { s.phase, s.phase2 })
+            mix(&v, sizeof v);
+        mix(s.delayL.data(), sizeof(float) * 400);
+        mix(s.delayR.data(), sizeof(float) * 400);
+        EXPECT_EQ(juce::String::toHexString((juce::int64) hash), c.hash) << "type " << c.type << ", " << c.channels;
     }
 }
 

@@ -145,6 +145,7 @@ const std::map<juce::String, const char*> expectedHashes = {
     { "silent noise lfo", "a3a3022e3db395c5" },
     { "bank on model 13", "25ef626a909a1c45" },
     { "bank on model 14", "7e8a6da07c4cc89d" },
+    { "bank with glide", "fc2cd590787b87d1" },
     { "mono bus", "a8ab4a36a2f6d144" },
 };
 
@@ -216,6 +217,11 @@ std::vector<GoldenCase> goldenCases()
         settings.insert(settings.end(), { { "oscType", (float) model }, { "wave", 0.0f } });
         cases.push_back({ name, settings, 120.0, false, true });
     }
+    // A gliding pitch moves the sample's playback step every sample.
+    auto bankGlide = sweptVoice;
+    bankGlide.insert(bankGlide.end(), { { "oscType", 14.0f }, { "wave", 0.0f }, { "glide", 90.0f } });
+    cases.push_back({ "bank with glide", bankGlide, 120.0, false, true });
+
     auto mono = rack;
     mono.push_back({ "modDest", 5.0f });
     mono.push_back({ "modDepth", 127.0f });
