@@ -88,8 +88,8 @@ list(APPEND QUELOVST_SOURCES ${QUELOVST_STANDALONE_SOURCES})
 set(QUELOVST_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)
 set_source_files_properties(${QUELOVST_SOURCES} PROPERTIES COMPILE_OPTIONS "${QUELOVST_WARNINGS}")
 # The voice's maths functions need not set errno, so the compiler may treat them as pure and keep
-# the voice's state in registers around them. Their results are the same; a rounding call cast to
-# int (which the flag lets the compiler replace) would need a second look.
+# the voice's state in registers around them. Their results are the same: the rounding calls it
+# may then inline (nearbyint, llround) round as the library does, as the rounding mode never changes.
 set_source_files_properties("${CMAKE_SOURCE_DIR}/source/engine/ZyrEngineVoice.cpp"
   PROPERTIES COMPILE_OPTIONS "${QUELOVST_WARNINGS};-fno-math-errno")
 

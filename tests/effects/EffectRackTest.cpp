@@ -1,3 +1,4 @@
+#include "support/BitHash.h"
 #include "support/EngineHarness.h"
 #include "support/FxHarness.h"
 #include "support/ProcessorHelpers.h"
@@ -5,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 
 using namespace quelo::test;
 
@@ -194,26 +194,18 @@ TEST(EffectRack, AnOutputThatIsNoNumberIsSilenceAndTheSlotStartsAfreshThere)
         }
         EXPECT_EQ(rig.slot.writePos, 300 - lastReset) << "the slot restarted at the sample that overflowed";
 
-        std::uint64_t hash = 0xcbf29ce484222325ull;
-        const auto mix = [&hash](const void* data, size_t size)
-        {
-            for (size_t b = 0; b < size; ++b)
-            {
-                hash ^= static_cast<const unsigned char*>(data)[b];
-                hash *= 0x100000001b3ull;
-            }
-        };
+        BitHash hash;
         for (int ch = 0; ch < c.channels; ++ch)
-            mix(buffer.getReadPointer(ch), sizeof(float) * 300);
+            hash.add(buffer.getReadPointer(ch), 300);
         const auto& s = rig.slot;
         for (const float v :
              { s.envelope, s.heldL, s.heldR, s.svfLowL, s.svfBandL, s.svfLowR, s.svfBandR, s.eqLowL, s.eqLowR })
-            mix(&v, sizeof v);
+            hash.add(v);
         for (const double v : { s.phase, s.phase2 })
-            mix(&v, sizeof v);
-        mix(s.delayL.data(), sizeof(float) * 400);
-        mix(s.delayR.data(), sizeof(float) * 400);
-        EXPECT_EQ(juce::String::toHexString((juce::int64) hash), c.hash) << "type " << c.type << ", " << c.channels;
+            hash.add(v);
+        hash.add(s.delayL.data(), 400);
+        hash.add(s.delayR.data(), 400);
+        EXPECT_EQ(hash.hex(), c.hash) << "type " << c.type << ", " << c.channels;
     }
 }
 

@@ -1,10 +1,10 @@
+#include "support/BitHash.h"
 #include "support/PcmFixtures.h"
 #include "support/ProcessorHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <utility>
 #include <vector>
@@ -28,23 +28,13 @@ struct GoldenCase
     bool withBank = false;
 };
 
-/** FNV-1a over the bit patterns of every sample of every channel. */
+/** The hash of every sample of every channel. */
 juce::String hashOf(const juce::AudioBuffer<float>& audio)
 {
-    std::uint64_t hash = 0xcbf29ce484222325ull;
+    BitHash hash;
     for (int c = 0; c < audio.getNumChannels(); ++c)
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-        {
-            std::uint32_t bits = 0;
-            const float sample = audio.getSample(c, i);
-            std::memcpy(&bits, &sample, sizeof bits);
-            for (int b = 0; b < 4; ++b)
-            {
-                hash ^= (bits >> (8 * b)) & 0xffu;
-                hash *= 0x100000001b3ull;
-            }
-        }
-    return juce::String::toHexString((juce::int64) hash).paddedLeft('0', 16);
+        hash.add(audio.getReadPointer(c), (size_t) audio.getNumSamples());
+    return hash.hex();
 }
 
 /** Legato notes (for glide), a gap and a low note, in blocks of changing sizes so that
