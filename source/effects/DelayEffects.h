@@ -120,6 +120,7 @@ struct GrainShifter
             while (s.grainStart < 0)
                 s.grainStart += length;
             s.phase = 0.0;
+            s.grainStep = 1.0 / (s.grainLength < 2 ? 1 : s.grainLength);
             countdown = interval;
         }
 
@@ -130,7 +131,7 @@ struct GrainShifter
             index -= length;
         const float grainL = lines.left[index];
         const float grainR = lines.right[index];
-        s.phase += 1.0 / (s.grainLength < 2 ? 1 : s.grainLength);
+        s.phase += s.grainStep;
         if (s.phase >= 1.0)
             s.phase -= 1.0;
         s.grainCountdown = countdown - 1;

@@ -46,6 +46,9 @@ struct Distortion
 /** "DECIMATOR": sample-and-hold with a coarser quantisation. */
 struct Decimator
 {
+    /** Every output is a quantised input clamped to -1..1, or silence before the first. */
+    static constexpr bool outputAlwaysFinite = true;
+
     explicit Decimator(const Controls& c)
         : hold(roundHalfEven(63.0 * c.p1 * c.p1))
         , levels(std::exp2(16.0f - (float) roundHalfEven(12.0 * c.p2) - 1.0f) - 1.0f)

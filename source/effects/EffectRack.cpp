@@ -9,6 +9,13 @@ namespace
 {
 using namespace quelo::fx;
 
+/** Whether an effect type's output cannot be other than a finite number, given finite input. */
+template <typename Effect>
+constexpr bool alwaysFinite = requires
+{
+    requires Effect::outputAlwaysFinite;
+};
+
 /** The frame every effect type shares: the input cleaned, then per sample process, check,
     write and advance. */
 template <typename Effect>
@@ -42,8 +49,9 @@ void runSlot(juce::AudioBuffer<float>& buffer, quelo::FxSlotState& slot, const E
             const float inL = left[i];
             const float inR = right != nullptr ? right[i] : inL;
             const Stereo out = effect.process(state, lines, inL, inR);
-            if (!std::isfinite(out.left) || !std::isfinite(out.right))
-                break;
+            if constexpr (!alwaysFinite<Effect>)
+                if (!std::isfinite(out.left) || !std::isfinite(out.right))
+                    break;
             left[i] = out.left;
             if (right != nullptr)
                 right[i] = out.right;

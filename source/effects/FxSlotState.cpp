@@ -32,7 +32,7 @@ void resetSlot(FxSlotState& slot)
     slot.svf2LowL = slot.svf2BandL = slot.svf2LowR = slot.svf2BandR = 0.0f;
     slot.eqLowL = slot.eqLowR = 0.0f;
     slot.grainCountdown = 0;
-    // heldL/R, grainLength and grainStart are recomputed before their next use.
+    // heldL/R, grainLength, grainStart and grainStep are recomputed before their next use.
 }
 
 int effectRoute(int select, int chain)

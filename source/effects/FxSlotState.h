@@ -22,6 +22,7 @@ struct FxRunningState
     int32_t grainCountdown = 0;
     int32_t grainLength = 1;
     int32_t grainStart = 0;
+    double grainStep = 1.0; // the read phase's step, 1 / grainLength, worked out with each new grain
 };
 
 /** The running state of one effect slot, shared by all sixteen effect types. */
