@@ -64,7 +64,7 @@ struct Phase
 {
     float next()
     {
-        const auto value = (float) wrap(phase);
+        const auto value = (float) phase; // kept in [0, 1) by the step below
         phase = wrap(phase + increment);
         return value;
     }

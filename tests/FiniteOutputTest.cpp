@@ -80,6 +80,11 @@ TEST(FiniteOutput, EveryModelStaysFiniteOnWildSettings)
                 for (size_t i = 0; i < out.size(); ++i)
                     ASSERT_TRUE(std::isfinite(out[i]) && std::abs(out[i]) < 100.0f)
                         << "model " << type << " rate " << rate << " sample " << i << " value " << out[i];
+                // The models read their phases as they are, trusting every step to leave them in [0, 1).
+                for (int phase = 0; phase < zyr::Engine::numPhases; ++phase)
+                    ASSERT_TRUE(rig.engine.getOscPhase(phase) >= 0.0 && rig.engine.getOscPhase(phase) < 1.0)
+                        << "model " << type << " rate " << rate << " phase " << phase << " at "
+                        << rig.engine.getOscPhase(phase);
             }
 }
 

@@ -88,6 +88,13 @@ inline double floorOf(double x)
     return std::floor(x);
 }
 
+/** An oscillator phase as the models read it. Every step wraps a phase into [0, 1), where
+    phaseValue would give the phase itself, so it is only rounded to a float. */
+inline float heldPhase(double phase)
+{
+    return (float) phase;
+}
+
 inline float phaseValue(double phase)
 {
     return (float) (phase - floorOf(phase));

@@ -284,7 +284,7 @@ private:
         bool loop = false;
         int loopStart = 0, loopEnd = 0, crossfade = 0;
         float rootHz = 440.0f;
-        double rateRatio = 1.0;  // the zone's sample rate to the voice's
+        double rateRatio = 1.0;   // the zone's sample rate to the voice's
         uint32_t ratioHzBits = 0; // the pitch the ratio to the root was worked out for
         bool ratioValid = false;
         float ratio = 1.0f;

@@ -33,7 +33,7 @@ float Engine::modelComb(float hz, int w, float e2, float amount)
     }
     else
     {
-        source = basicShape(w % 4, phaseValue(oscPhase[0]));
+        source = basicShape(w % 4, heldPhase(oscPhase[0]));
         advance(oscPhase[0], 1.0f, hz);
     }
     return combSection(source, hz, e2, amount);
@@ -41,7 +41,7 @@ float Engine::modelComb(float hz, int w, float e2, float amount)
 
 float Engine::modelFormant(float hz, float e2, float amount)
 {
-    const float theta = twoPi * phaseValue(oscPhase[0]);
+    const float theta = twoPi * heldPhase(oscPhase[0]);
     const float formant = 1.25f + 4.75f * amount;
     const float offset =
         formantOffsetOf(e2, [](float x) { return std::exp2(intervalSemitones(intervalStep(x)) / 24.0f); });

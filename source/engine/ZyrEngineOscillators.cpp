@@ -104,14 +104,14 @@ float Engine::nextOscillatorSample(float hz, float edit1, float edit2)
 float Engine::modelWaveForm(float hz, int w, float e2, float amount)
 {
     const int shape = w % 4;
-    const float a = shapedWave(shape, phaseValue(oscPhase[0]), amount);
+    const float a = shapedWave(shape, heldPhase(oscPhase[0]), amount);
     advance(oscPhase[0], 1.0f, hz);
 
     const auto step = (int) intervalStepOf(e2, [](float x) { return (float) intervalStep(x); });
     if (std::abs(step) < 2)
         return a;
 
-    const float b = shapedWave(shape, phaseValue(oscPhase[1]), amount);
+    const float b = shapedWave(shape, heldPhase(oscPhase[1]), amount);
     const float ratio =
         secondOscRatioOf(e2, [](float x) { return std::exp2(intervalSemitones(intervalStep(x)) / 12.0f); });
     advance(oscPhase[1], ratio, hz);
@@ -120,7 +120,7 @@ float Engine::modelWaveForm(float hz, int w, float e2, float amount)
 
 float Engine::modelDualOsc(float hz, int w, float e2, float amount, bool ring)
 {
-    const float first = basicShape((w / 5) % 4, phaseValue(oscPhase[0]));
+    const float first = basicShape((w / 5) % 4, heldPhase(oscPhase[0]));
     advance(oscPhase[0], 1.0f, hz);
 
     float second = 0.0f;
@@ -130,7 +130,7 @@ float Engine::modelDualOsc(float hz, int w, float e2, float amount, bool ring)
     }
     else
     {
-        second = basicShape(w % 5, phaseValue(oscPhase[1]));
+        second = basicShape(w % 5, heldPhase(oscPhase[1]));
         advance(oscPhase[1], intervalRatioOf(e2, intervalRatio), hz);
     }
 
@@ -173,7 +173,7 @@ float Engine::modelChord(float hz, int w, float e1, float e2)
     float sum = 0.0f;
     for (int j = 0; j < k; ++j)
     {
-        sum += basicShape(w % 4, phaseValue(oscPhase[(size_t) j]));
+        sum += basicShape(w % 4, heldPhase(oscPhase[(size_t) j]));
         const float ratio = chordRatioOf[(size_t) j]((float) chord.offsets[j],
                                                      [](float semitones) { return std::exp2(semitones / 12.0f); });
         advance(oscPhase[(size_t) j], ratio, hz);
@@ -188,7 +188,7 @@ float Engine::modelUnison(float hz, int w, float e2, float amount)
     const int shape = (w / 4) % 4;
     const float spread = 36.0f * amount;
 
-    float sum = basicShape(shape, phaseValue(oscPhase[0]));
+    float sum = basicShape(shape, heldPhase(oscPhase[0]));
     advance(oscPhase[0], intervalRatioOf(e2, intervalRatio), hz);
 
     // The detuned voices' ratios depend on the spread and the voice count only.
@@ -206,7 +206,7 @@ float Engine::modelUnison(float hz, int w, float e2, float amount)
 
     for (int j = 1; j < voices; ++j)
     {
-        sum += basicShape(shape, phaseValue(oscPhase[(size_t) j]));
+        sum += basicShape(shape, heldPhase(oscPhase[(size_t) j]));
         advance(oscPhase[(size_t) j], unisonRatios[(size_t) j], hz);
     }
     return sum / (float) voices;
@@ -222,16 +222,16 @@ float Engine::modelSync(float hz, int w, float e2, float amount)
     if (wrapped)
         oscPhase[1] = 0.0;
 
-    const float value = shapedWave(w % 4, phaseValue(oscPhase[1]), amount);
+    const float value = shapedWave(w % 4, heldPhase(oscPhase[1]), amount);
     advance(oscPhase[1], octaveRatioOf(e2, octaveRatio), hz);
     return value;
 }
 
 float Engine::modelCrossMod(float hz, int w, float e2, float amount)
 {
-    const float modulator = (w % 5 == 4) ? nextNoise() : basicShape(w % 5, phaseValue(oscPhase[1]));
+    const float modulator = (w % 5 == 4) ? nextNoise() : basicShape(w % 5, heldPhase(oscPhase[1]));
     const float factor = std::max(1.0f + 0.95f * amount * modulator, 0.02f);
-    const float carrier = basicShape((w / 5) % 4, phaseValue(oscPhase[0]));
+    const float carrier = basicShape((w / 5) % 4, heldPhase(oscPhase[0]));
     advance(oscPhase[0], factor, hz);
     advance(oscPhase[1], intervalRatioOf(e2, intervalRatio), hz);
     return carrier;
@@ -239,8 +239,8 @@ float Engine::modelCrossMod(float hz, int w, float e2, float amount)
 
 float Engine::modelVpm(float hz, int w, float e2, float amount)
 {
-    const float p0 = phaseValue(oscPhase[0]);
-    const float modulator = std::sin(twoPi * phaseValue(oscPhase[1]));
+    const float p0 = heldPhase(oscPhase[0]);
+    const float modulator = std::sin(twoPi * heldPhase(oscPhase[1]));
     const float q = fractional((double) p0 + 0.65 * (double) amount * (double) modulator);
     advance(oscPhase[0], 1.0f, hz);
     advance(oscPhase[1], harmonic(e2), hz);
@@ -249,7 +249,7 @@ float Engine::modelVpm(float hz, int w, float e2, float amount)
 
 float Engine::modelWaveShaping(float hz, int w, float e2, float amount)
 {
-    const float x = ((2.0f * phaseValue(oscPhase[0]) - 1.0f) + (2.0f * phaseValue(oscPhase[1]) - 1.0f)) * 0.5f;
+    const float x = ((2.0f * heldPhase(oscPhase[0]) - 1.0f) + (2.0f * heldPhase(oscPhase[1]) - 1.0f)) * 0.5f;
     advance(oscPhase[0], 1.0f, hz);
     advance(oscPhase[1], intervalRatioOf(e2, intervalRatio), hz);
 
@@ -266,7 +266,7 @@ float Engine::modelAdditive(float hz, int w, float e1, float e2)
     float sum = 0.0f;
     for (size_t j = 0; j < 3; ++j)
     {
-        sum += basicShape(shape, phaseValue(oscPhase[j]));
+        sum += basicShape(shape, heldPhase(oscPhase[j]));
         advance(oscPhase[j], ratios[j], hz);
     }
     return sum / 3.0f;

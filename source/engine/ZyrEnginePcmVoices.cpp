@@ -93,7 +93,7 @@ float Engine::nextPcmProxy(int slot, float hz)
         return loaded; // the proxy's phase stands still while a sample plays
 
     const auto recipe = proxyRecipes()[(size_t) juce::jlimit(0, numPcmSlots - 1, slot)];
-    const float p = phaseValue(oscPhase[0]);
+    const float p = heldPhase(oscPhase[0]);
     const float theta = twoPi * p;
     advance(oscPhase[0], 1.0f, hz);
 
