@@ -326,6 +326,10 @@ private:
     Memo shaperNormOf;                           // tanh of Wave Shaping's drive
     Memo pcmShaperNormOf;                        // tanh of PCM + WS's drive
     std::array<Memo, 4> chordRatioOf;            // of each note's offset in semitones
+    Memo chordRowOf;                             // Chord's row of the table, of edit 1
+    Memo chordVoicingOf;                         // Chord's voicing, of edit 2
+    Memo vpmRatioOf;                             // VPM's modulator ratio, of edit 2
+    std::array<Memo, 2> additiveRatioOf;         // Additive's partials, of edits 1 and 2
     std::array<float, numPhases> unisonRatios{}; // of the detuned voices, for the spread and mode below
     uint32_t unisonSpreadBits = 0;
     int unisonModeSet = -1;

@@ -148,11 +148,13 @@ float Engine::modelChord(float hz, int w, float e1, float e2)
         { { 0, 4, 8, 12 }, 3 }, { { 0, 4, 8, 10 }, 4 }, { { 0, 5, 7, 12 }, 3 }, { { 0, 5, 7, 10 }, 4 },
     };
 
-    const int row = juce::jlimit(0, 15, (int) roundHalfEven(15.0f * e1 / 127.0f));
+    const auto row = (int) chordRowOf(e1, [](float x)
+                                      { return (float) juce::jlimit(0, 15, (int) roundHalfEven(15.0f * x / 127.0f)); });
     ChordRow chord = chords[row];
     const int k = chord.count;
 
-    const int voicing = (int) roundHalfEven(6.0f * e2 / 127.0f);
+    const auto voicing =
+        (int) chordVoicingOf(e2, [](float x) { return (float) (int) roundHalfEven(6.0f * x / 127.0f); });
     const int inversion = voicing < 0 ? -3 : std::min(voicing, 6) - 3;
 
     for (int n = 0; n < inversion; ++n)
@@ -243,7 +245,7 @@ float Engine::modelVpm(float hz, int w, float e2, float amount)
     const float modulator = std::sin(twoPi * heldPhase(oscPhase[1]));
     const float q = fractional((double) p0 + 0.65 * (double) amount * (double) modulator);
     advance(oscPhase[0], 1.0f, hz);
-    advance(oscPhase[1], harmonic(e2), hz);
+    advance(oscPhase[1], vpmRatioOf(e2, harmonic), hz);
     return basicShape(w % 4, q);
 }
 
@@ -262,7 +264,7 @@ float Engine::modelWaveShaping(float hz, int w, float e2, float amount)
 float Engine::modelAdditive(float hz, int w, float e1, float e2)
 {
     const int shape = w % 4;
-    const float ratios[3] = { 1.0f, harmonic(e1), harmonic(e2) };
+    const float ratios[3] = { 1.0f, additiveRatioOf[0](e1, harmonic), additiveRatioOf[1](e2, harmonic) };
     float sum = 0.0f;
     for (size_t j = 0; j < 3; ++j)
     {
