@@ -5,6 +5,10 @@
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 
+#include <bit>
+#include <new>
+#include <type_traits>
+
 namespace
 {
 using namespace quelo::fx;
@@ -117,24 +121,48 @@ void ZYRVSTAudioProcessor::processFxSlot(juce::AudioBuffer<float>& buffer, FxSlo
     if (slot.delayL.empty() || buffer.getNumSamples() == 0 || buffer.getNumChannels() == 0)
         return;
 
-    const Controls c(quelo::finiteOr(edit1, 64.0f), quelo::finiteOr(edit2, 64.0f), quelo::usableTempo(bpm), slot);
-    switch (juce::jlimit(0, 15, type))
+    type = juce::jlimit(0, 15, type);
+    const float e1 = quelo::finiteOr(edit1, 64.0f), e2 = quelo::finiteOr(edit2, 64.0f);
+    const double tempo = quelo::usableTempo(bpm);
+
+    // The coefficients depend on the type, the edits and the tempo alone (and on the rate and the
+    // line, which only a prepare changes): the same bits give the same coefficients.
+    auto& cache = slot.coefficients;
+    const bool fresh = cache.type != type || cache.edit1Bits != std::bit_cast<uint32_t>(e1) ||
+                       cache.edit2Bits != std::bit_cast<uint32_t>(e2) ||
+                       cache.tempoBits != std::bit_cast<uint64_t>(tempo);
+    cache.type = type;
+    cache.edit1Bits = std::bit_cast<uint32_t>(e1);
+    cache.edit2Bits = std::bit_cast<uint32_t>(e2);
+    cache.tempoBits = std::bit_cast<uint64_t>(tempo);
+
+    const auto run = [&]<typename Effect>(auto&& make)
     {
-    case 0: runSlot(buffer, slot, Reverb(c)); break;
-    case 1: runSlot(buffer, slot, PingPongDelay::tempoSynced(c)); break;
-    case 2: runSlot(buffer, slot, PingPongDelay::shortDelay(c)); break;
-    case 3: runSlot(buffer, slot, ModDelay(c)); break;
-    case 4: runSlot(buffer, slot, GrainShifter(c)); break;
-    case 5: runSlot(buffer, slot, ChorusFlanger(c)); break;
-    case 6: runSlot(buffer, slot, Phaser(c)); break;
-    case 7: runSlot(buffer, slot, RingModulator(c)); break;
-    case 8: runSlot(buffer, slot, TalkingModulator(c)); break;
-    case 9: runSlot(buffer, slot, PitchShifter(c)); break;
-    case 10: runSlot(buffer, slot, Compressor(c)); break;
-    case 11: runSlot(buffer, slot, Distortion(c)); break;
-    case 12: runSlot(buffer, slot, Decimator(c)); break;
-    case 13: runSlot(buffer, slot, Equaliser(c)); break;
-    case 14: runSlot(buffer, slot, StateVariableFilter(c, false)); break;
-    default: runSlot(buffer, slot, StateVariableFilter(c, true)); break;
+        static_assert(std::is_trivially_copyable_v<Effect> && std::is_trivially_destructible_v<Effect>);
+        static_assert(sizeof(Effect) <= sizeof(cache.effect) && alignof(Effect) <= alignof(quelo::FxCoefficientCache));
+        if (fresh)
+            ::new (cache.effect) Effect(make(Controls(e1, e2, tempo, slot)));
+        runSlot(buffer, slot, *std::launder(reinterpret_cast<const Effect*>(cache.effect)));
+    };
+    switch (type)
+    {
+    case 0: run.operator()<Reverb>([](const Controls& c) { return Reverb(c); }); break;
+    case 1: run.operator()<PingPongDelay>([](const Controls& c) { return PingPongDelay::tempoSynced(c); }); break;
+    case 2: run.operator()<PingPongDelay>([](const Controls& c) { return PingPongDelay::shortDelay(c); }); break;
+    case 3: run.operator()<ModDelay>([](const Controls& c) { return ModDelay(c); }); break;
+    case 4: run.operator()<GrainShifter>([](const Controls& c) { return GrainShifter(c); }); break;
+    case 5: run.operator()<ChorusFlanger>([](const Controls& c) { return ChorusFlanger(c); }); break;
+    case 6: run.operator()<Phaser>([](const Controls& c) { return Phaser(c); }); break;
+    case 7: run.operator()<RingModulator>([](const Controls& c) { return RingModulator(c); }); break;
+    case 8: run.operator()<TalkingModulator>([](const Controls& c) { return TalkingModulator(c); }); break;
+    case 9: run.operator()<PitchShifter>([](const Controls& c) { return PitchShifter(c); }); break;
+    case 10: run.operator()<Compressor>([](const Controls& c) { return Compressor(c); }); break;
+    case 11: run.operator()<Distortion>([](const Controls& c) { return Distortion(c); }); break;
+    case 12: run.operator()<Decimator>([](const Controls& c) { return Decimator(c); }); break;
+    case 13: run.operator()<Equaliser>([](const Controls& c) { return Equaliser(c); }); break;
+    case 14:
+        run.operator()<StateVariableFilter>([](const Controls& c) { return StateVariableFilter(c, false); });
+        break;
+    default: run.operator()<StateVariableFilter>([](const Controls& c) { return StateVariableFilter(c, true); }); break;
     }
 }

@@ -25,6 +25,16 @@ struct FxRunningState
     double grainStep = 1.0; // the read phase's step, 1 / grainLength, worked out with each new grain
 };
 
+/** The coefficients an effect type last worked out in a slot, and the settings they came from, so
+    that blocks with the same settings take them as they are. The bytes hold an effect object. */
+struct FxCoefficientCache
+{
+    int type = -1; // none yet
+    uint32_t edit1Bits = 0, edit2Bits = 0;
+    uint64_t tempoBits = 0;
+    alignas(8) unsigned char effect[96];
+};
+
 /** The running state of one effect slot, shared by all sixteen effect types. */
 struct FxSlotState : FxRunningState
 {
@@ -32,6 +42,7 @@ struct FxSlotState : FxRunningState
     std::vector<float> delayL;
     std::vector<float> delayR;
     int32_t writePos = 0;
+    FxCoefficientCache coefficients; // of this rate and line length; a prepare starts it afresh
 };
 
 /** Eight seconds of audio, but never fewer than 4096 samples. */

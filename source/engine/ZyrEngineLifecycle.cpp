@@ -57,8 +57,11 @@ void Engine::setParams(const Params& newParams)
     const bool oldAmpEg = params.ampEg;
     const bool oldRoll = params.roll;
     const int oldDivisions = params.rollDivisions;
+    // Most blocks bring the same values as the last: their constants stand.
+    const bool changed = !(newParams == params);
     params = newParams;
-    updateParameterConstants();
+    if (changed)
+        updateParameterConstants();
 
     const bool divisionsChanged = params.rollDivisions != oldDivisions;
     if (oldRoll && !params.roll)

@@ -232,7 +232,10 @@ void Engine::takeRenderBank()
     // still the published one, guarantees the message thread sees the announcement before
     // it could free that bank.
     const PcmBank* bank = publishedBank.load();
-    bool changed = bank != renderBank;
+    // Only this thread announces, so the bank it holds is still announced: nothing to do.
+    if (bank == renderBank)
+        return;
+    bool changed = true;
     for (;;)
     {
         bankInUse.store(bank);

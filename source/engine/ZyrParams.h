@@ -25,5 +25,7 @@ struct Params
     float modSpeed = 64.0f;
     int modDest = 0;
     bool bpmSync = false;
+
+    bool operator==(const Params&) const = default;
 };
 } // namespace zyr

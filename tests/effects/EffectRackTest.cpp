@@ -209,6 +209,53 @@ TEST(EffectRack, AnOutputThatIsNoNumberIsSilenceAndTheSlotStartsAfreshThere)
     }
 }
 
+TEST(EffectRack, ASlotWorksOutItsCoefficientsAgainForEveryChangeOfTypeEditOrTempo)
+{
+    // A slot keeps the coefficients of its last block. After each change the next block must
+    // sound exactly as in a slot with the same history that kept nothing.
+    struct Setting
+    {
+        int type;
+        float edit1, edit2;
+        double bpm;
+    };
+    struct Case
+    {
+        Setting before, after;
+    };
+    const std::vector<float> noise = []
+    {
+        std::vector<float> v(4096);
+        juce::Random random(3);
+        for (auto& x : v)
+            x = random.nextFloat() - 0.5f;
+        return v;
+    }();
+    for (const auto& c : { Case{ { 10, 40, 90, 120 }, { 10, 40, 90, 120 } },     // nothing changed
+                           Case{ { 10, 40, 90, 120 }, { 10, 41, 90, 120 } },     // compressor threshold
+                           Case{ { 10, 40, 90, 120 }, { 10, 40, 91, 120 } },     // compressor attack
+                           Case{ { 1, 40, 127, 120 }, { 1, 40, 127, 97 } },      // the synced delay's tempo
+                           Case{ { 1, 20, 127, 120 }, { 2, 20, 127, 120 } },     // synced to short delay
+                           Case{ { 14, 60, 127, 120 }, { 15, 60, 127, 120 } } }) // low-pass to high-pass
+    {
+        FxRig kept;
+        kept.run(c.before.type, c.before.edit1, c.before.edit2, noise, noise, c.before.bpm);
+        FxRig forgot;
+        forgot.slot = kept.slot;
+        forgot.slot.coefficients = {};
+
+        const auto a = kept.run(c.after.type, c.after.edit1, c.after.edit2, noise, noise, c.after.bpm);
+        const auto b = forgot.run(c.after.type, c.after.edit1, c.after.edit2, noise, noise, c.after.bpm);
+        BitHash hashA, hashB;
+        hashA.add(a.first.data(), a.first.size());
+        hashA.add(a.second.data(), a.second.size());
+        hashB.add(b.first.data(), b.first.size());
+        hashB.add(b.second.data(), b.second.size());
+        EXPECT_EQ(hashA.hex(), hashB.hex()) << "type " << c.before.type << " to " << c.after.type << ", edits "
+                                            << c.after.edit1 << "/" << c.after.edit2 << ", tempo " << c.after.bpm;
+    }
+}
+
 TEST(EffectRack, PrepareAndResetClearTheRunningState)
 {
     ZYRVSTAudioProcessor processor;
