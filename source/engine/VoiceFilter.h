@@ -49,13 +49,24 @@ public:
         updateGain();
     }
 
-    float process(float input, Output output) noexcept
+    /** What a new cutoff changes, as the last setCutoff or setResonance left it. */
+    struct Coefficients
     {
-        const float yHP = h * (input - s1 * (g + r2) - s2);
-        const float yBP = yHP * g + s1;
-        s1 = yHP * g + yBP;
-        const float yLP = yBP * g + s2;
-        s2 = yBP * g + yLP;
+        float g, h;
+    };
+    Coefficients coefficients() const noexcept { return { g, h }; }
+
+    float process(float input, Output output) noexcept { return process(input, { g, h }, output); }
+
+    /** One sample with coefficients taken earlier, so that a run of samples can have its
+        coefficients worked out ahead of their audio. */
+    float process(float input, Coefficients c, Output output) noexcept
+    {
+        const float yHP = c.h * (input - s1 * (c.g + r2) - s2);
+        const float yBP = yHP * c.g + s1;
+        s1 = yHP * c.g + yBP;
+        const float yLP = yBP * c.g + s2;
+        s2 = yBP * c.g + yLP;
         return output == Output::lowPass ? yLP : output == Output::highPass ? yHP : yBP;
     }
 

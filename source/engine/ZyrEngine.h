@@ -103,6 +103,10 @@ public:
 
     // Drive and filter (ZyrEngineFilter.cpp)
     float processFilter(float input, float cutoffOffset);
+    /** The coefficients for a cutoff moved by cutoffOffset, set on the filter as processFilter sets them. */
+    VoiceFilter::Coefficients filterCoefficients(float cutoffOffset);
+    /** The filter's sample for one input with coefficients worked out before. */
+    float filterSample(float input, VoiceFilter::Coefficients coefficients);
     float mappedEgIntensity() const;
     static float mappedCutoffHz(float cutoff);
     static float mappedResonance(float resonance);
@@ -185,6 +189,41 @@ private:
 
     Modulation routeModulation(float lfo) const;
 
+    // The render loop in parts (ZyrEngineRender.cpp)
+    /** What holds for a whole block. */
+    struct BlockConstants
+    {
+        double bpm = 0.0;
+        float egIntensity = 0.0f;
+        bool lfoIsSilent = false;
+        Modulation unmodulated;
+    };
+    /** The block's MIDI events not yet applied. */
+    struct PendingEvents
+    {
+        juce::MidiBufferIterator next, end;
+        bool anyAtOrBefore(int sample) const { return next != end && (*next).samplePosition <= sample; }
+    };
+    /** What a sample's audio needs from its controls. Left uninitialised in the arrays of a chunk,
+        which every step fills before its audio reads it. */
+    struct ControlStep
+    {
+        float hz, edit1, edit2, amp, pan, cutoffOffset, level;
+        VoiceFilter::Coefficients coefficients;
+    };
+    void applyEventsUpTo(PendingEvents& events, int sample);
+    ControlStep nextControlStep(const BlockConstants& block);
+    /** The control step in two parts, roll to pitch and envelope to filter coefficients. */
+    ControlStep nextPitchStep(const BlockConstants& block);
+    void finishControlStep(const BlockConstants& block, ControlStep& step);
+    float nextDrivenSample(const ControlStep& step);
+    float nextFilteredSample(float driven, const ControlStep& step);
+    /** Up to maxLength samples from sample start into outs and pans; both return how many they made. */
+    int renderInOnePass(const BlockConstants& block, PendingEvents& events, int start, int maxLength, float* outs,
+                        float* pans);
+    int renderInTwoPasses(const BlockConstants& block, PendingEvents& events, int start, int maxLength, float* outs,
+                          float* pans);
+
     // The LFO's step in parts, for the render loop (ZyrEngineModulation.cpp)
     /** The rate for this tempo and the panel; the tempo and the panel hold for a whole block. */
     void updateLfoRate(double bpm);
@@ -195,6 +234,10 @@ private:
     void advanceLfoPhase();
     void moveToPitch(float frequency, bool allowGlide);
     void restartPcmPlayback(int note);
+    /** Whether a model can draw from the noise generator that the noise LFO shares. */
+    static bool modelMayDrawNoise(int oscType);
+    /** Whether a model's samples come out faster with the control steps of a chunk run ahead of its audio. */
+    static bool rendersInTwoPasses(int oscType);
 
     // Classic models 0..9
     float shapedWave(int shape, float p, float amount) const;
@@ -269,6 +312,11 @@ private:
     std::atomic<const PcmBank*> publishedBank{ nullptr };
     std::atomic<const PcmBank*> bankInUse{ nullptr };
     const PcmBank* renderBank = nullptr; // render thread only, valid while announced in bankInUse
+
+    // While the render loop steps the controls ahead of the audio, a restart of the sample
+    // playback waits here for the audio of its sample.
+    bool deferPcmRestarts = false;
+    int deferredPcmRestart = -1; // the note, or -1
 
     // Loaded-sample playback state, restarted by every trigger
     double pcmPosition = 0.0;

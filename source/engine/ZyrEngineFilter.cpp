@@ -38,10 +38,14 @@ float Engine::mappedResonance(float resonance)
 
 float Engine::processFilter(float input, float cutoffOffset)
 {
+    return filterSample(input, filterCoefficients(cutoffOffset));
+}
+
+VoiceFilter::Coefficients Engine::filterCoefficients(float cutoffOffset)
+{
     const float cutoffHz =
         juce::jlimit(20.0f, filterCutoffLimit, cutoffHzOf(params.cutoff + cutoffOffset, mappedCutoffHz));
     const float q = constants.resonanceQ;
-    const int type = juce::jlimit(0, 3, params.filterType);
 
     // Setting a value recomputes the coefficients; skipping unchanged values gives the same
     // coefficients at a fraction of the cost.
@@ -55,11 +59,17 @@ float Engine::processFilter(float input, float cutoffOffset)
         filter.setResonance(q);
         filterResonanceSet = q;
     }
+    return filter.coefficients();
+}
 
+float Engine::filterSample(float input, VoiceFilter::Coefficients coefficients)
+{
+    const int type = juce::jlimit(0, 3, params.filterType);
     using Output = VoiceFilter::Output;
-    const float output = filter.process(input, type == 0   ? Output::lowPass
-                                               : type == 1 ? Output::highPass
-                                                           : Output::bandPass);
+    const float output = filter.process(input, coefficients,
+                                        type == 0   ? Output::lowPass
+                                        : type == 1 ? Output::highPass
+                                                    : Output::bandPass);
     return type == 3 ? output + input : output;
 }
 } // namespace zyr

@@ -126,6 +126,11 @@ void Engine::panic()
 
 void Engine::restartPcmPlayback(int note)
 {
+    if (deferPcmRestarts)
+    {
+        deferredPcmRestart = note;
+        return;
+    }
     resetPcmPlayback();
     pcmCachedNote = note;
 }

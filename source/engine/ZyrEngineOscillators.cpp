@@ -69,6 +69,26 @@ float Engine::shapedWave(int shape, float p, float amount) const
     }
 }
 
+bool Engine::modelMayDrawNoise(int oscType)
+{
+    switch (oscType)
+    {
+    case 1:  // Dual OSC, its noise wave
+    case 4:  // Ring Mod, the same
+    case 6:  // Cross Mod, a noise modulator
+    case 10: // Comb OSC, a noise source
+    case 12: // Noise OSC
+    case 13: // the PCM models' stand-in for a drum wave with no sample loaded
+    case 14: return true;
+    default: return false;
+    }
+}
+
+bool Engine::rendersInTwoPasses(int oscType)
+{
+    return oscType == 8 || oscType == 14; // Wave Shaping and PCM + WS
+}
+
 float Engine::nextOscillatorSample(float hz, float edit1, float edit2)
 {
     oscHz = hz;

@@ -9,6 +9,9 @@ namespace zyr
 {
 namespace
 {
+/** Samples made at a time into local arrays. */
+constexpr int chunkSize = 64;
+
 double tempoOf(const juce::AudioPlayHead::PositionInfo* position)
 {
     if (position != nullptr)
@@ -55,30 +58,28 @@ Engine::Modulation Engine::routeModulation(float lfo) const
     return mod;
 }
 
-// Flattened: every per-sample function inlines into the sample loop, which costs less than the calls.
-[[gnu::flatten]] void Engine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
-                                     const juce::AudioPlayHead::PositionInfo* position)
+void Engine::applyEventsUpTo(PendingEvents& events, int sample)
+{
+    for (; events.next != events.end && (*events.next).samplePosition <= sample; ++events.next)
+    {
+        const auto metadata = *events.next;
+        if (isChannelMessage(metadata))
+            handleMidiMessage(metadata.getMessage());
+    }
+}
+
+void Engine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                    const juce::AudioPlayHead::PositionInfo* position)
 {
     takeRenderBank();
 
-    const double bpm = tempoOf(position);
+    PendingEvents events{ midi.cbegin(), midi.cend() };
     const int numSamples = buffer.getNumSamples();
-    auto event = midi.cbegin();
-    const auto lastEvent = midi.cend();
-    const auto applyEventsUpTo = [&](int sample)
-    {
-        for (; event != lastEvent && (*event).samplePosition <= sample; ++event)
-        {
-            const auto metadata = *event;
-            if (isChannelMessage(metadata))
-                handleMidiMessage(metadata.getMessage());
-        }
-    };
 
     // Some hosts send MIDI in blocks of no samples; a note-off lost there would leave the note sounding.
     if (numSamples <= 0)
     {
-        applyEventsUpTo(std::numeric_limits<int>::max());
+        applyEventsUpTo(events, std::numeric_limits<int>::max());
         return;
     }
 
@@ -86,68 +87,32 @@ Engine::Modulation Engine::routeModulation(float lfo) const
     const int channels = buffer.getNumChannels();
     float* const left = channels > 0 ? buffer.getWritePointer(0) : nullptr;
     float* const right = channels > 1 ? buffer.getWritePointer(1) : nullptr;
-    const float egIntensity = mappedEgIntensity();
 
+    BlockConstants block;
+    block.bpm = tempoOf(position);
+    block.egIntensity = mappedEgIntensity();
     // At a depth of zero the LFO moves nothing: every route adds or multiplies a signed zero (or
     // adds 1 ± 0 to the level), which leaves any value a parameter can hold as it is. It still runs,
     // as its phase and its noise draws carry on into later blocks.
-    const bool lfoIsSilent = constants.modulationDepth == 0.0f;
-    updateLfoRate(bpm);
-    Modulation unmodulated;
-    unmodulated.edit1 = params.edit1;
-    unmodulated.edit2 = params.edit2;
+    block.lfoIsSilent = constants.modulationDepth == 0.0f;
+    block.unmodulated.edit1 = params.edit1;
+    block.unmodulated.edit2 = params.edit2;
+    updateLfoRate(block.bpm);
+
+    // The noise LFO and a noise oscillator draw from one generator in turn, sample by sample, so
+    // those keep to one pass.
+    const bool twoPasses = rendersInTwoPasses(params.oscType) &&
+                           !(juce::jlimit(0, 4, params.modType) == 3 && modelMayDrawNoise(params.oscType));
 
     // The samples are made in chunks into local arrays, then written out: a store into the host's
     // buffer could, for all the compiler knows, change the voice's own state, and would force it to
     // read that state again from memory after every sample.
-    constexpr int chunkSize = 64;
     float outs[chunkSize], pans[chunkSize];
-    for (int start = 0; start < numSamples; start += chunkSize)
+    for (int start = 0; start < numSamples;)
     {
-        const int chunk = std::min(chunkSize, numSamples - start);
-        for (int k = 0; k < chunk; ++k)
-        {
-            applyEventsUpTo(start + k);
-
-            stepRoll(bpm);
-            Modulation mod = unmodulated;
-            if (lfoIsSilent)
-                skipLfoValue();
-            else
-                mod = routeModulation(nextLfoValue());
-
-            float hz = targetHz;
-            if (glideRemaining > 0)
-            {
-                if (--glideRemaining == 0)
-                    currentHz = hz = targetHz;
-                else
-                    hz = (currentHz += glideStep);
-            }
-            if (mod.pitchSemitones != 0.0f)
-                hz *= std::exp2(mod.pitchSemitones / 12.0f);
-
-            const float osc = nextOscillatorSample(hz, mod.edit1, mod.edit2);
-            const float driven = std::tanh(constants.driveGain * osc) / constants.driveNorm; // softClip(osc, drive)
-            const float env = nextEgSample();
-
-            float y = processFilter(driven, egIntensity * env + mod.cutoffOffset);
-            if (!std::isfinite(y))
-            {
-                filter.reset();
-                y = 0.0f;
-            }
-
-            float level = 0.0f;
-            if (params.ampEg)
-                level = env;
-            else
-                level = (params.roll ? rollGateOpen : gate) ? 1.0f : 0.0f;
-
-            outs[k] = y * level * currentVelocity * mod.amp;
-            pans[k] = mod.pan;
-        }
-
+        const int maxLength = std::min(chunkSize, numSamples - start);
+        const int chunk = twoPasses ? renderInTwoPasses(block, events, start, maxLength, outs, pans)
+                                    : renderInOnePass(block, events, start, maxLength, outs, pans);
         if (right != nullptr)
         {
             for (int k = 0; k < chunk; ++k)
@@ -160,9 +125,129 @@ Engine::Modulation Engine::routeModulation(float lfo) const
         {
             std::copy(outs, outs + chunk, left + start);
         }
+        start += chunk;
     }
     // Any further channel carries the right one.
     for (int channel = 2; channel < channels; ++channel)
         buffer.copyFrom(channel, 0, buffer, 1, 0, numSamples);
+}
+
+Engine::ControlStep Engine::nextControlStep(const BlockConstants& block)
+{
+    ControlStep step = nextPitchStep(block);
+    finishControlStep(block, step);
+    return step;
+}
+
+Engine::ControlStep Engine::nextPitchStep(const BlockConstants& block)
+{
+    stepRoll(block.bpm);
+    Modulation mod = block.unmodulated;
+    if (block.lfoIsSilent)
+        skipLfoValue();
+    else
+        mod = routeModulation(nextLfoValue());
+
+    float hz = targetHz;
+    if (glideRemaining > 0)
+    {
+        if (--glideRemaining == 0)
+            currentHz = hz = targetHz;
+        else
+            hz = (currentHz += glideStep);
+    }
+    if (mod.pitchSemitones != 0.0f)
+        hz *= std::exp2(mod.pitchSemitones / 12.0f);
+
+    return { .hz = hz,
+             .edit1 = mod.edit1,
+             .edit2 = mod.edit2,
+             .amp = mod.amp,
+             .pan = mod.pan,
+             .cutoffOffset = mod.cutoffOffset,
+             .level = 0.0f,
+             .coefficients = {} };
+}
+
+void Engine::finishControlStep(const BlockConstants& block, ControlStep& step)
+{
+    const float env = nextEgSample();
+    step.coefficients = filterCoefficients(block.egIntensity * env + step.cutoffOffset);
+    if (params.ampEg)
+        step.level = env;
+    else
+        step.level = (params.roll ? rollGateOpen : gate) ? 1.0f : 0.0f;
+}
+
+float Engine::nextDrivenSample(const ControlStep& step)
+{
+    const float osc = nextOscillatorSample(step.hz, step.edit1, step.edit2);
+    return std::tanh(constants.driveGain * osc) / constants.driveNorm; // softClip(osc, drive)
+}
+
+float Engine::nextFilteredSample(float driven, const ControlStep& step)
+{
+    float y = filterSample(driven, step.coefficients);
+    if (!std::isfinite(y))
+    {
+        filter.reset();
+        y = 0.0f;
+    }
+    return y * step.level * currentVelocity * step.amp;
+}
+
+// Flattened, like the pass below: every per-sample function inlines into the sample loop, which
+// costs less than the calls.
+[[gnu::flatten]] int Engine::renderInOnePass(const BlockConstants& block, PendingEvents& events, int start,
+                                             int maxLength, float* outs, float* pans)
+{
+    for (int k = 0; k < maxLength; ++k)
+    {
+        applyEventsUpTo(events, start + k);
+        // The oscillator's maths between pitch and envelope: in this order the processor overlaps
+        // them best.
+        ControlStep step = nextPitchStep(block);
+        const float driven = nextDrivenSample(step);
+        finishControlStep(block, step);
+        outs[k] = nextFilteredSample(driven, step);
+        pans[k] = step.pan;
+    }
+    return maxLength;
+}
+
+/** The control steps of a run of samples first, then their audio. For a model whose oscillator is a
+    long chain of maths calls, each pass is then a short loop whose samples the processor can
+    overlap, where one loop doing both keeps it waiting on each sample's calls in turn. The run ends
+    before any event, so that what an event changes holds for all of its audio; a restart of the
+    sample playback waits for the audio of its own sample. */
+[[gnu::flatten]] int Engine::renderInTwoPasses(const BlockConstants& block, PendingEvents& events, int start,
+                                               int maxLength, float* outs, float* pans)
+{
+    ControlStep steps[chunkSize];
+    int restartNotes[chunkSize];
+    const int limit = std::min(maxLength, chunkSize);
+    bool anyRestart = false;
+    int length = 0;
+    deferPcmRestarts = true;
+    for (; length < limit; ++length)
+    {
+        if (length > 0 && events.anyAtOrBefore(start + length))
+            break;
+        applyEventsUpTo(events, start + length);
+        steps[length] = nextControlStep(block);
+        restartNotes[length] = deferredPcmRestart;
+        anyRestart |= deferredPcmRestart >= 0;
+        deferredPcmRestart = -1;
+    }
+    deferPcmRestarts = false;
+
+    for (int k = 0; k < length; ++k)
+    {
+        if (anyRestart && restartNotes[k] >= 0)
+            restartPcmPlayback(restartNotes[k]);
+        outs[k] = nextFilteredSample(nextDrivenSample(steps[k]), steps[k]);
+        pans[k] = steps[k].pan;
+    }
+    return length;
 }
 } // namespace zyr

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -136,6 +137,9 @@ const std::map<juce::String, const char*> expectedHashes = {
     { "bank on model 13", "25ef626a909a1c45" },
     { "bank on model 14", "7e8a6da07c4cc89d" },
     { "bank with glide", "fc2cd590787b87d1" },
+    { "bank with roll", "e9b14255b9add549" },
+    { "noise lfo on a drum stand-in", "1395b7f12ccc7b45" },
+    { "noise lfo on wave shaping", "0d03844df40d3611" },
     { "mono bus", "a8ab4a36a2f6d144" },
 };
 
@@ -211,6 +215,25 @@ std::vector<GoldenCase> goldenCases()
     auto bankGlide = sweptVoice;
     bankGlide.insert(bankGlide.end(), { { "oscType", 14.0f }, { "wave", 0.0f }, { "glide", 90.0f } });
     cases.push_back({ "bank with glide", bankGlide, 120.0, false, true });
+
+    // A roll restarts the sample mid-block, and the noise LFO shares its generator with a drum
+    // wave's stand-in; Wave Shaping draws no noise of its own.
+    auto bankRoll = sweptVoice;
+    bankRoll.insert(
+        bankRoll.end(),
+        { { "oscType", 14.0f }, { "wave", 0.0f }, { "roll", 1.0f }, { "rollType", 1.0f }, { "ampEg", 1.0f } });
+    cases.push_back({ "bank with roll", bankRoll, 100.0, false, true });
+    for (const auto& [name, model, wave] : { std::tuple{ "noise lfo on a drum stand-in", 14.0f, 72.0f },
+                                             std::tuple{ "noise lfo on wave shaping", 8.0f, 0.0f } })
+    {
+        auto settings = sweptVoice;
+        settings.insert(settings.end(), { { "oscType", model },
+                                          { "wave", wave },
+                                          { "modType", 3.0f },
+                                          { "modDest", model == 8.0f ? 1.0f : 3.0f },
+                                          { "modDepth", 100.0f } });
+        cases.push_back({ name, settings });
+    }
 
     auto mono = rack;
     mono.push_back({ "modDest", 5.0f });
