@@ -21,17 +21,14 @@ constexpr bool alwaysFinite = requires
 };
 
 /** The frame every effect type shares: the input cleaned, then per sample process, check,
-    write and advance. */
+    write and advance, on the running state given. */
 template <typename Effect>
-void runSlot(juce::AudioBuffer<float>& buffer, quelo::FxSlotState& slot, const Effect& blockEffect)
+void runFrame(juce::AudioBuffer<float>& buffer, quelo::FxSlotState& slot, const Effect& effect,
+              quelo::FxRunningState& state)
 {
-    // A copy of the block's coefficients that no store to the audio can alias, so they stay in
-    // registers instead of being read again after every written sample.
-    const Effect effect = blockEffect;
     float* const left = buffer.getWritePointer(0);
     float* const right = buffer.getNumChannels() > 1 ? buffer.getWritePointer(1) : nullptr;
     DelayLines lines{ slot.delayL.data(), slot.delayR.data(), (int) slot.delayL.size(), slot.writePos };
-    quelo::FxRunningState state = slot;
     const int numSamples = buffer.getNumSamples();
 
     // Input that is no number is silence. Cleaned in a pass of its own, which the compiler can
@@ -42,9 +39,8 @@ void runSlot(juce::AudioBuffer<float>& buffer, quelo::FxSlotState& slot, const E
         for (int i = 0; i < numSamples; ++i)
             right[i] = quelo::finiteOr(right[i], 0.0f);
 
-    // The loop calls nothing that could reach the slot, so that the compiler may keep the running
-    // values in registers for the whole block; an output that is no number leaves the loop for the
-    // reset, and the loop then goes on.
+    // The loop calls nothing that could reach the slot; an output that is no number leaves the
+    // loop for the reset, and the loop then goes on.
     int i = 0;
     for (;;)
     {
@@ -75,8 +71,26 @@ void runSlot(juce::AudioBuffer<float>& buffer, quelo::FxSlotState& slot, const E
         lines.advance();
         ++i;
     }
-    static_cast<quelo::FxRunningState&>(slot) = state;
     slot.writePos = lines.writePos;
+}
+
+template <typename Effect>
+void runSlot(juce::AudioBuffer<float>& buffer, quelo::FxSlotState& slot, const Effect& blockEffect)
+{
+    // A few samples run on the slot itself: copying the state and the coefficients in and out
+    // would cost more than it saves.
+    if (buffer.getNumSamples() < 8)
+    {
+        runFrame(buffer, slot, blockEffect, slot);
+        return;
+    }
+    // Otherwise on copies that no store to the audio can alias, so that the compiler can keep
+    // the coefficients and the running values in registers for the whole block, instead of
+    // reading them again after every written sample.
+    const Effect effect = blockEffect;
+    quelo::FxRunningState state = slot;
+    runFrame(buffer, slot, effect, state);
+    static_cast<quelo::FxRunningState&>(slot) = state;
 }
 } // namespace
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 using namespace quelo::test;
 
@@ -169,44 +171,52 @@ TEST(EffectRack, AnOutputThatIsNoNumberIsSilenceAndTheSlotStartsAfreshThere)
         int hugeAt[2];
         const char* hash;
     };
-    for (const Case c :
-         { Case{ 13, 2, { 100, 200 }, "c431e0808622b4d0" }, // EQ: the shelves' gain
-           Case{ 13, 1, { 100, 200 }, "b2148e7d9fb17a0f" },
-           Case{ 2, 2, { 100, 148 }, "7b6124063acf951d" } }) // short delay: the echo meets the next input
-    {
-        FxRig rig;
-        juce::AudioBuffer<float> buffer(c.channels, 300);
-        for (int ch = 0; ch < c.channels; ++ch)
-            for (int i = 0; i < 300; ++i)
-                buffer.setSample(ch, i, 0.3f * std::sin(0.05f * (float) (i + 7 * ch)));
-        for (const int at : c.hugeAt)
-            for (int ch = 0; ch < c.channels; ++ch)
-                buffer.setSample(ch, at, 3.0e38f);
-
-        ZYRVSTAudioProcessor::processFxSlot(buffer, rig.slot, c.type, 0.0f, 127.0f, 120.0);
-
-        const int lastReset = c.hugeAt[1];
-        for (int ch = 0; ch < c.channels; ++ch)
+    // In one block, and in blocks of a few samples, which take another path through the slot.
+    for (const int blockSize : { 300, 1, 5 })
+        for (const Case c :
+             { Case{ 13, 2, { 100, 200 }, "c431e0808622b4d0" }, // EQ: the shelves' gain
+               Case{ 13, 1, { 100, 200 }, "b2148e7d9fb17a0f" },
+               Case{ 2, 2, { 100, 148 }, "7b6124063acf951d" } }) // short delay: the echo meets the next input
         {
-            EXPECT_EQ(buffer.getSample(ch, lastReset), 0.0f) << c.type;
-            for (int i = 0; i < 300; ++i)
-                ASSERT_TRUE(std::isfinite(buffer.getSample(ch, i))) << c.type << " sample " << i;
-        }
-        EXPECT_EQ(rig.slot.writePos, 300 - lastReset) << "the slot restarted at the sample that overflowed";
+            SCOPED_TRACE("blocks of " + std::to_string(blockSize));
+            FxRig rig;
+            juce::AudioBuffer<float> buffer(c.channels, 300);
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < 300; ++i)
+                    buffer.setSample(ch, i, 0.3f * std::sin(0.05f * (float) (i + 7 * ch)));
+            for (const int at : c.hugeAt)
+                for (int ch = 0; ch < c.channels; ++ch)
+                    buffer.setSample(ch, at, 3.0e38f);
 
-        BitHash hash;
-        for (int ch = 0; ch < c.channels; ++ch)
-            hash.add(buffer.getReadPointer(ch), 300);
-        const auto& s = rig.slot;
-        for (const float v :
-             { s.envelope, s.heldL, s.heldR, s.svfLowL, s.svfBandL, s.svfLowR, s.svfBandR, s.eqLowL, s.eqLowR })
-            hash.add(v);
-        for (const double v : { s.phase, s.phase2 })
-            hash.add(v);
-        hash.add(s.delayL.data(), 400);
-        hash.add(s.delayR.data(), 400);
-        EXPECT_EQ(hash.hex(), c.hash) << "type " << c.type << ", " << c.channels;
-    }
+            for (int start = 0; start < 300; start += blockSize)
+            {
+                juce::AudioBuffer<float> block(buffer.getArrayOfWritePointers(), c.channels, start,
+                                               std::min(blockSize, 300 - start));
+                ZYRVSTAudioProcessor::processFxSlot(block, rig.slot, c.type, 0.0f, 127.0f, 120.0);
+            }
+
+            const int lastReset = c.hugeAt[1];
+            for (int ch = 0; ch < c.channels; ++ch)
+            {
+                EXPECT_EQ(buffer.getSample(ch, lastReset), 0.0f) << c.type;
+                for (int i = 0; i < 300; ++i)
+                    ASSERT_TRUE(std::isfinite(buffer.getSample(ch, i))) << c.type << " sample " << i;
+            }
+            EXPECT_EQ(rig.slot.writePos, 300 - lastReset) << "the slot restarted at the sample that overflowed";
+
+            BitHash hash;
+            for (int ch = 0; ch < c.channels; ++ch)
+                hash.add(buffer.getReadPointer(ch), 300);
+            const auto& s = rig.slot;
+            for (const float v :
+                 { s.envelope, s.heldL, s.heldR, s.svfLowL, s.svfBandL, s.svfLowR, s.svfBandR, s.eqLowL, s.eqLowR })
+                hash.add(v);
+            for (const double v : { s.phase, s.phase2 })
+                hash.add(v);
+            hash.add(s.delayL.data(), 400);
+            hash.add(s.delayR.data(), 400);
+            EXPECT_EQ(hash.hex(), c.hash) << "type " << c.type << ", " << c.channels;
+        }
 }
 
 TEST(EffectRack, ASlotWorksOutItsCoefficientsAgainForEveryChangeOfTypeEditOrTempo)
