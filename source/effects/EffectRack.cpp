@@ -39,8 +39,9 @@ void runFrame(juce::AudioBuffer<float>& buffer, quelo::FxSlotState& slot, const 
         for (int i = 0; i < numSamples; ++i)
             right[i] = quelo::finiteOr(right[i], 0.0f);
 
-    // The loop calls nothing that could reach the slot; an output that is no number leaves the
-    // loop for the reset, and the loop then goes on.
+    // The loop calls nothing that could reach the slot, so that a copied state can stay in
+    // registers; an output that is no number leaves the loop for the reset, and the loop then
+    // goes on.
     int i = 0;
     for (;;)
     {

@@ -6,8 +6,9 @@
 
 namespace quelo
 {
-/** What an effect carries from one sample to the next. A block works on a local copy, which the
-    compiler can keep in registers; in the slot it would go through memory every sample. */
+/** What an effect carries from one sample to the next. A block of more than a few samples works
+    on a local copy, which the compiler can keep in registers; in the slot it would go through
+    memory every sample. */
 struct FxRunningState
 {
     double phase = 0.0;
