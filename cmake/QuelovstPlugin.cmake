@@ -32,6 +32,7 @@ set(QUELOVST_SOURCES
   source/processor/PluginProcessor.cpp
   source/processor/ParameterLayout.cpp
   source/processor/ProcessorState.cpp
+  source/processor/AudioParameters.cpp
   source/engine/ZyrEngineLifecycle.cpp
   source/engine/ZyrEngineNotes.cpp
   source/engine/ZyrEngineVoice.cpp

@@ -107,27 +107,32 @@ void ZYRVSTAudioProcessor::resetFx()
         quelo::resetSlot(slot);
 }
 
+ZYRVSTAudioProcessor::RackSettings ZYRVSTAudioProcessor::rackSettingsFrom(const quelo::ParameterSnapshot& values)
+{
+    using P = quelo::AudioParameter;
+    const auto read = [&values](P parameter, float fallback) { return quelo::finiteOr(values[parameter], fallback); };
+    constexpr P types[3] = { P::fx1Type, P::fx2Type, P::fx3Type };
+    constexpr P edits1[3] = { P::fx1Edit1, P::fx2Edit1, P::fx3Edit1 };
+    constexpr P edits2[3] = { P::fx1Edit2, P::fx2Edit2, P::fx3Edit2 };
+
+    RackSettings settings;
+    const int select = juce::jlimit(0, 6, (int) read(P::fxSelect, 0.0f));
+    const int chain = juce::jlimit(0, 4, (int) read(P::fxChain, 0.0f));
+    settings.route = select <= 0 ? 0 : quelo::effectRoute(select, chain);
+    for (size_t k = 0; k < 3; ++k)
+    {
+        settings.types[k] = juce::jlimit(0, 15, (int) juce::jlimit(0.0f, 15.0f, read(types[k], 0.0f)));
+        settings.edits1[k] = read(edits1[k], 64.0f);
+        settings.edits2[k] = read(edits2[k], 64.0f);
+    }
+    return settings;
+}
+
 void ZYRVSTAudioProcessor::processFxRack(juce::AudioBuffer<float>& buffer, double bpm)
 {
-    const auto read = [](const std::atomic<float>* value, float fallback)
-    { return quelo::finiteOr(value->load(std::memory_order_relaxed), fallback); };
-    const int select = juce::jlimit(0, 6, (int) read(fxValues.select, 0.0f));
-    if (select <= 0)
-        return;
-
-    float types[3], edits1[3], edits2[3];
     for (size_t k = 0; k < 3; ++k)
-        types[k] = juce::jlimit(0.0f, 15.0f, read(fxValues.type[k], 0.0f));
-    for (size_t k = 0; k < 3; ++k)
-        edits1[k] = read(fxValues.edit1[k], 64.0f);
-    for (size_t k = 0; k < 3; ++k)
-        edits2[k] = read(fxValues.edit2[k], 64.0f);
-    const int chain = juce::jlimit(0, 4, (int) read(fxValues.chain, 0.0f));
-
-    const int mask = quelo::effectRoute(select, chain);
-    for (size_t k = 0; k < 3; ++k)
-        if ((mask & (1 << k)) != 0)
-            processFxSlot(buffer, fxSlots[k], juce::jlimit(0, 15, (int) types[k]), edits1[k], edits2[k], bpm);
+        if ((rack.route & (1 << k)) != 0)
+            processFxSlot(buffer, fxSlots[k], rack.types[k], rack.edits1[k], rack.edits2[k], bpm);
 }
 
 void ZYRVSTAudioProcessor::processFxSlot(juce::AudioBuffer<float>& buffer, FxSlotState& slot, int type, float edit1,

@@ -9,38 +9,8 @@ ZYRVSTAudioProcessor::ZYRVSTAudioProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true))
     , apvts(*this, nullptr, quelo::ids::stateType, createParameterLayout())
 {
-    namespace id = quelo::ids;
-    auto& v = voiceValues;
-    v.oscType = apvts.getRawParameterValue(id::oscType);
-    v.wave = apvts.getRawParameterValue(id::wave);
-    v.tune = apvts.getRawParameterValue(id::tune);
-    v.edit1 = apvts.getRawParameterValue(id::edit1);
-    v.edit2 = apvts.getRawParameterValue(id::edit2);
-    v.glide = apvts.getRawParameterValue(id::glide);
-    v.filterType = apvts.getRawParameterValue(id::filterType);
-    v.cutoff = apvts.getRawParameterValue(id::cutoff);
-    v.resonance = apvts.getRawParameterValue(id::resonance);
-    v.egInt = apvts.getRawParameterValue(id::egInt);
-    v.drive = apvts.getRawParameterValue(id::drive);
-    v.egTime = apvts.getRawParameterValue(id::egTime);
-    v.ampEg = apvts.getRawParameterValue(id::ampEg);
-    v.roll = apvts.getRawParameterValue(id::roll);
-    v.rollType = apvts.getRawParameterValue(id::rollType);
-    v.modType = apvts.getRawParameterValue(id::modType);
-    v.modDepth = apvts.getRawParameterValue(id::modDepth);
-    v.modSpeed = apvts.getRawParameterValue(id::modSpeed);
-    v.modDest = apvts.getRawParameterValue(id::modDest);
-    v.bpmSync = apvts.getRawParameterValue(id::bpmSync);
-
-    auto& fx = fxValues;
-    fx.select = apvts.getRawParameterValue(id::fxSelect);
-    fx.chain = apvts.getRawParameterValue(id::fxChain);
-    fx.type = { apvts.getRawParameterValue(id::fx1Type), apvts.getRawParameterValue(id::fx2Type),
-                apvts.getRawParameterValue(id::fx3Type) };
-    fx.edit1 = { apvts.getRawParameterValue(id::fx1Edit1), apvts.getRawParameterValue(id::fx2Edit1),
-                 apvts.getRawParameterValue(id::fx3Edit1) };
-    fx.edit2 = { apvts.getRawParameterValue(id::fx1Edit2), apvts.getRawParameterValue(id::fx2Edit2),
-                 apvts.getRawParameterValue(id::fx3Edit2) };
+    parameterSources.refresh(latestParameters);
+    applyParameters(latestParameters);
 }
 
 ZYRVSTAudioProcessor::~ZYRVSTAudioProcessor() = default;
@@ -109,36 +79,46 @@ bool ZYRVSTAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) co
 
 zyr::Params ZYRVSTAudioProcessor::collectParams() const
 {
-    const auto& v = voiceValues;
+    return voiceParamsFrom(parameterSources.load());
+}
+
+zyr::Params ZYRVSTAudioProcessor::voiceParamsFrom(const quelo::ParameterSnapshot& values)
+{
+    using P = quelo::AudioParameter;
     // A value that is no number (automation can send one) reads as the parameter's default.
     const zyr::Params defaults;
-    auto raw = [](const std::atomic<float>* value, float fallback)
-    { return quelo::finiteOr(value->load(std::memory_order_relaxed), fallback); };
-    auto index = [&raw](const std::atomic<float>* value, int fallback) { return (int) raw(value, (float) fallback); };
-    auto on = [&raw](const std::atomic<float>* value) { return raw(value, 0.0f) > 0.5f; };
+    auto raw = [&values](P parameter, float fallback) { return quelo::finiteOr(values[parameter], fallback); };
+    auto index = [&raw](P parameter, int fallback) { return (int) raw(parameter, (float) fallback); };
+    auto on = [&raw](P parameter) { return raw(parameter, 0.0f) > 0.5f; };
 
     zyr::Params p;
-    p.oscType = index(v.oscType, defaults.oscType);
-    p.wave = index(v.wave, defaults.wave);
-    p.tune = raw(v.tune, defaults.tune);
-    p.edit1 = raw(v.edit1, defaults.edit1);
-    p.edit2 = raw(v.edit2, defaults.edit2);
-    p.glide = raw(v.glide, defaults.glide);
-    p.filterType = index(v.filterType, defaults.filterType);
-    p.cutoff = raw(v.cutoff, defaults.cutoff);
-    p.resonance = raw(v.resonance, defaults.resonance);
-    p.egInt = raw(v.egInt, defaults.egInt);
-    p.drive = raw(v.drive, defaults.drive);
-    p.egTime = raw(v.egTime, defaults.egTime);
-    p.ampEg = on(v.ampEg);
-    p.roll = on(v.roll);
-    p.rollDivisions = index(v.rollType, defaults.rollDivisions - 2) + 2;
-    p.modType = index(v.modType, defaults.modType);
-    p.modDepth = raw(v.modDepth, defaults.modDepth);
-    p.modSpeed = raw(v.modSpeed, defaults.modSpeed);
-    p.modDest = index(v.modDest, defaults.modDest);
-    p.bpmSync = on(v.bpmSync);
+    p.oscType = index(P::oscType, defaults.oscType);
+    p.wave = index(P::wave, defaults.wave);
+    p.tune = raw(P::tune, defaults.tune);
+    p.edit1 = raw(P::edit1, defaults.edit1);
+    p.edit2 = raw(P::edit2, defaults.edit2);
+    p.glide = raw(P::glide, defaults.glide);
+    p.filterType = index(P::filterType, defaults.filterType);
+    p.cutoff = raw(P::cutoff, defaults.cutoff);
+    p.resonance = raw(P::resonance, defaults.resonance);
+    p.egInt = raw(P::egInt, defaults.egInt);
+    p.drive = raw(P::drive, defaults.drive);
+    p.egTime = raw(P::egTime, defaults.egTime);
+    p.ampEg = on(P::ampEg);
+    p.roll = on(P::roll);
+    p.rollDivisions = index(P::rollType, defaults.rollDivisions - 2) + 2;
+    p.modType = index(P::modType, defaults.modType);
+    p.modDepth = raw(P::modDepth, defaults.modDepth);
+    p.modSpeed = raw(P::modSpeed, defaults.modSpeed);
+    p.modDest = index(P::modDest, defaults.modDest);
+    p.bpmSync = on(P::bpmSync);
     return p;
+}
+
+void ZYRVSTAudioProcessor::applyParameters(const quelo::ParameterSnapshot& values)
+{
+    engine.setParams(voiceParamsFrom(values));
+    rack = rackSettingsFrom(values);
 }
 
 void ZYRVSTAudioProcessor::prepareToPlay(double hostSampleRate, int samplesPerBlock)
@@ -147,7 +127,8 @@ void ZYRVSTAudioProcessor::prepareToPlay(double hostSampleRate, int samplesPerBl
     // an absurdly high one would ask for gigabytes of delay line.
     const double sampleRate = quelo::usableSampleRate(hostSampleRate);
     engine.prepare(sampleRate, samplesPerBlock);
-    engine.setParams(collectParams());
+    parameterSources.refresh(latestParameters);
+    applyParameters(latestParameters);
     prepareFx(sampleRate);
 }
 
@@ -160,7 +141,9 @@ void ZYRVSTAudioProcessor::releaseResources()
 void ZYRVSTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) QUELOVST_NONBLOCKING
 {
     juce::ScopedNoDenormals noDenormals;
-    engine.setParams(collectParams());
+    // Most blocks bring the values of the last one, and applying those again would change nothing.
+    if (parameterSources.refresh(latestParameters))
+        applyParameters(latestParameters);
 
     juce::Optional<juce::AudioPlayHead::PositionInfo> position;
     if (auto* head = getPlayHead())

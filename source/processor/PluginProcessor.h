@@ -3,6 +3,7 @@
 #include "common/Realtime.h"
 #include "effects/FxSlotState.h"
 #include "engine/ZyrEngine.h"
+#include "processor/AudioParameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -34,12 +35,26 @@ public:
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    /** The voice's parameters as they stand now. */
     zyr::Params collectParams() const;
+    static zyr::Params voiceParamsFrom(const quelo::ParameterSnapshot& values);
+
+    /** What the rack's parameters ask for. */
+    struct RackSettings
+    {
+        int route = 0; // the slots that run: bit 0 for FX1, bit 2 for FX3
+        std::array<int, 3> types{};
+        std::array<float, 3> edits1{}, edits2{};
+        bool operator==(const RackSettings&) const = default;
+    };
+    static RackSettings rackSettingsFrom(const quelo::ParameterSnapshot& values);
+    /** The rack's settings that the next block plays with. */
+    const RackSettings& getAppliedRackSettings() const noexcept { return rack; }
 
     // Effect rack (source/effects/EffectRack.cpp)
     void prepareFx(double sampleRate);
     void resetFx();
-    /** Runs the selected slots in the order FX1, FX2, FX3 over the block, in place. */
+    /** Runs the slots the rack's settings select in the order FX1, FX2, FX3 over the block, in place. */
     void processFxRack(juce::AudioBuffer<float>& buffer, double bpm);
     /** Runs one slot of a given type over the whole block. */
     static void processFxSlot(juce::AudioBuffer<float>& buffer, FxSlotState& slot, int type, float edit1, float edit2,
@@ -65,38 +80,6 @@ public:
     juce::AudioProcessorValueTreeState apvts;
 
 private:
-    /** The voice parameters' atomic values, looked up once so each block only loads them. */
-    struct VoiceParameterValues
-    {
-        std::atomic<float>* oscType = nullptr;
-        std::atomic<float>* wave = nullptr;
-        std::atomic<float>* tune = nullptr;
-        std::atomic<float>* edit1 = nullptr;
-        std::atomic<float>* edit2 = nullptr;
-        std::atomic<float>* glide = nullptr;
-        std::atomic<float>* filterType = nullptr;
-        std::atomic<float>* cutoff = nullptr;
-        std::atomic<float>* resonance = nullptr;
-        std::atomic<float>* egInt = nullptr;
-        std::atomic<float>* drive = nullptr;
-        std::atomic<float>* egTime = nullptr;
-        std::atomic<float>* ampEg = nullptr;
-        std::atomic<float>* roll = nullptr;
-        std::atomic<float>* rollType = nullptr;
-        std::atomic<float>* modType = nullptr;
-        std::atomic<float>* modDepth = nullptr;
-        std::atomic<float>* modSpeed = nullptr;
-        std::atomic<float>* modDest = nullptr;
-        std::atomic<float>* bpmSync = nullptr;
-    };
-
-    struct FxParameterValues
-    {
-        std::atomic<float>* select = nullptr;
-        std::atomic<float>* chain = nullptr;
-        std::array<std::atomic<float>*, 3> type{}, edit1{}, edit2{};
-    };
-
     /** Frees replaced PCM banks on the message thread soon after the render thread lets go of them,
         with or without a window; it runs only while a bank waits. */
     class RetiredBankReleaser final : public juce::Timer
@@ -113,9 +96,13 @@ private:
     zyr::Engine engine;
     std::array<FxSlotState, 3> fxSlots;
     juce::String pcmBankPath;
-    VoiceParameterValues voiceValues;
-    FxParameterValues fxValues;
+    // Most blocks bring the same parameter values as the last: what they set then stands.
+    quelo::ParameterSources parameterSources{ apvts };
+    quelo::ParameterSnapshot latestParameters; // as the last block found them
+    RackSettings rack;
     RetiredBankReleaser retiredBankReleaser{ engine };
+
+    void applyParameters(const quelo::ParameterSnapshot& values);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZYRVSTAudioProcessor)
 };

@@ -1,0 +1,51 @@
+#include "processor/AudioParameters.h"
+
+#include "processor/ParameterIds.h"
+
+namespace quelo
+{
+ParameterSources::ParameterSources(const juce::AudioProcessorValueTreeState& tree)
+{
+    // In the order of AudioParameter.
+    const std::array<const char*, audioParameterCount> parameterIds{
+        ids::oscType,  ids::wave,      ids::tune,     ids::edit1,    ids::edit2,    ids::glide,    ids::filterType,
+        ids::cutoff,   ids::resonance, ids::egInt,    ids::drive,    ids::egTime,   ids::ampEg,    ids::roll,
+        ids::rollType, ids::modType,   ids::modDepth, ids::modSpeed, ids::modDest,  ids::bpmSync,  ids::fxSelect,
+        ids::fxChain,  ids::fx1Type,   ids::fx2Type,  ids::fx3Type,  ids::fx1Edit1, ids::fx2Edit1, ids::fx3Edit1,
+        ids::fx1Edit2, ids::fx2Edit2,  ids::fx3Edit2
+    };
+    for (size_t i = 0; i < audioParameterCount; ++i)
+    {
+        auto* parameter = tree.getParameter(parameterIds[i]);
+        jassert(parameter != nullptr);
+        parameters[i] = parameter;
+        // The tree's own value as it starts, which need not be the parameter's default rounded.
+        values[i].store(tree.getRawParameterValue(parameterIds[i])->load());
+        const int index = parameter->getParameterIndex();
+        if (index >= (int) slotOfParameterIndex.size())
+            slotOfParameterIndex.resize((size_t) index + 1, -1);
+        slotOfParameterIndex[(size_t) index] = (int) i;
+        parameter->addListener(this);
+    }
+}
+
+ParameterSources::~ParameterSources()
+{
+    for (auto* parameter : parameters)
+        parameter->removeListener(this);
+}
+
+void ParameterSources::parameterValueChanged(int parameterIndex, float)
+{
+    if (parameterIndex < 0 || parameterIndex >= (int) slotOfParameterIndex.size())
+        return;
+    const int slot = slotOfParameterIndex[(size_t) parameterIndex];
+    if (slot < 0)
+        return;
+    // Worked out as the tree works out its own raw value, from the parameter's value rather than
+    // the one notified, which a parameter may have rounded since.
+    const auto* parameter = parameters[(size_t) slot];
+    values[(size_t) slot].store(parameter->convertFrom0to1(parameter->getValue()), std::memory_order_relaxed);
+    changeCount.fetch_add(1, std::memory_order_release);
+}
+} // namespace quelo

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quelo
+{
+/** The parameters the audio reads: the voice's, then the effect rack's. */
+enum class AudioParameter : size_t
+{
+    oscType,
+    wave,
+    tune,
+    edit1,
+    edit2,
+    glide,
+    filterType,
+    cutoff,
+    resonance,
+    egInt,
+    drive,
+    egTime,
+    ampEg,
+    roll,
+    rollType,
+    modType,
+    modDepth,
+    modSpeed,
+    modDest,
+    bpmSync,
+    fxSelect,
+    fxChain,
+    fx1Type,
+    fx2Type,
+    fx3Type,
+    fx1Edit1,
+    fx2Edit1,
+    fx3Edit1,
+    fx1Edit2,
+    fx2Edit2,
+    fx3Edit2,
+    count
+};
+
+inline constexpr size_t audioParameterCount = (size_t) AudioParameter::count;
+
+/** The raw values of the audio's parameters at one moment, bit for bit, so that two snapshots
+    compare equal exactly when everything worked out from them would come out the same. */
+class ParameterSnapshot
+{
+public:
+    float operator[](AudioParameter parameter) const noexcept { return std::bit_cast<float>(bits[(size_t) parameter]); }
+
+private:
+    friend class ParameterSources;
+    std::array<uint32_t, audioParameterCount> bits{};
+    uint64_t changesSeen = neverLoaded; // the sources' count of changes when it was loaded
+    static constexpr uint64_t neverLoaded = ~uint64_t{ 0 };
+};
+
+/** The raw values of the audio's parameters, kept side by side and brought up to date by the
+    parameters themselves as they change, with a count of those changes. A block then learns
+    that nothing changed from that one count, instead of loading every value from its parameter. */
+class ParameterSources final : private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit ParameterSources(const juce::AudioProcessorValueTreeState& tree);
+    ~ParameterSources() override;
+
+    /** Brings a snapshot up to date; returns whether any value now differs, bit for bit, from
+        the one it held. Safe on any thread, for a snapshot of its own. */
+    bool refresh(ParameterSnapshot& snapshot) const noexcept
+    {
+        const auto changes = changeCount.load(std::memory_order_acquire);
+        if (changes == snapshot.changesSeen)
+            return false;
+        snapshot.changesSeen = changes;
+
+        uint32_t differences = 0;
+        for (size_t i = 0; i < audioParameterCount; ++i)
+        {
+            const auto bits = std::bit_cast<uint32_t>(values[i].load(std::memory_order_relaxed));
+            differences |= bits ^ snapshot.bits[i];
+            snapshot.bits[i] = bits;
+        }
+        return differences != 0;
+    }
+
+    ParameterSnapshot load() const noexcept
+    {
+        ParameterSnapshot snapshot;
+        refresh(snapshot);
+        return snapshot;
+    }
+
+private:
+    // Called on whichever thread sets the parameter, the audio thread included: no allocation,
+    // no lock.
+    void parameterValueChanged(int parameterIndex, float) override;
+    void parameterGestureChanged(int, bool) override {}
+
+    std::array<juce::RangedAudioParameter*, audioParameterCount> parameters{};
+    std::vector<int> slotOfParameterIndex; // the processor's parameter index to ours, -1 for none
+    std::array<std::atomic<float>, audioParameterCount> values{};
+    std::atomic<uint64_t> changeCount{ 0 };
+};
+} // namespace quelo

@@ -1,0 +1,100 @@
+#include "processor/ParameterIds.h"
+#include "support/ProcessorHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+
+using namespace quelo::test;
+using P = quelo::AudioParameter;
+
+namespace
+{
+struct Watched
+{
+    P parameter;
+    const char* id;
+};
+
+namespace id = quelo::ids;
+const Watched everyAudioParameter[] = {
+    { P::oscType, id::oscType },       { P::wave, id::wave },         { P::tune, id::tune },
+    { P::edit1, id::edit1 },           { P::edit2, id::edit2 },       { P::glide, id::glide },
+    { P::filterType, id::filterType }, { P::cutoff, id::cutoff },     { P::resonance, id::resonance },
+    { P::egInt, id::egInt },           { P::drive, id::drive },       { P::egTime, id::egTime },
+    { P::ampEg, id::ampEg },           { P::roll, id::roll },         { P::rollType, id::rollType },
+    { P::modType, id::modType },       { P::modDepth, id::modDepth }, { P::modSpeed, id::modSpeed },
+    { P::modDest, id::modDest },       { P::bpmSync, id::bpmSync },   { P::fxSelect, id::fxSelect },
+    { P::fxChain, id::fxChain },       { P::fx1Type, id::fx1Type },   { P::fx2Type, id::fx2Type },
+    { P::fx3Type, id::fx3Type },       { P::fx1Edit1, id::fx1Edit1 }, { P::fx2Edit1, id::fx2Edit1 },
+    { P::fx3Edit1, id::fx3Edit1 },     { P::fx1Edit2, id::fx1Edit2 }, { P::fx2Edit2, id::fx2Edit2 },
+    { P::fx3Edit2, id::fx3Edit2 },
+};
+static_assert(std::size(everyAudioParameter) == quelo::audioParameterCount);
+
+/** Every source against the tree's own raw value, bit for bit, so that two swapped sources show. */
+void expectSourcesMatchTheTree(ZYRVSTAudioProcessor& processor, const quelo::ParameterSources& sources,
+                               const char* after)
+{
+    const auto snapshot = sources.load();
+    for (const auto& w : everyAudioParameter)
+        EXPECT_EQ(std::bit_cast<uint32_t>(snapshot[w.parameter]), std::bit_cast<uint32_t>(raw(processor, w.id)))
+            << w.id << " after " << after;
+}
+} // namespace
+
+TEST(AudioParameters, EverySourceFollowsItsOwnParameterAndNoOther)
+{
+    ZYRVSTAudioProcessor processor;
+    const quelo::ParameterSources sources(processor.apvts);
+    expectSourcesMatchTheTree(processor, sources, "construction");
+
+    for (const auto& w : everyAudioParameter)
+    {
+        auto* parameter = processor.apvts.getParameter(w.id);
+        parameter->setValueNotifyingHost(parameter->getValue() < 0.5f ? 0.9f : 0.1f);
+        expectSourcesMatchTheTree(processor, sources, w.id);
+    }
+}
+
+TEST(AudioParameters, ASnapshotReportsAChangeOnceAndOnlyWhenAValueChanged)
+{
+    ZYRVSTAudioProcessor processor;
+    const quelo::ParameterSources sources(processor.apvts);
+    quelo::ParameterSnapshot snapshot;
+    EXPECT_TRUE(sources.refresh(snapshot)) << "the first load";
+    EXPECT_FALSE(sources.refresh(snapshot));
+
+    setRaw(processor, "cutoff", 30.0f);
+    EXPECT_TRUE(sources.refresh(snapshot));
+    setRaw(processor, "cutoff", 30.0f); // notified again, with the same value
+    EXPECT_FALSE(sources.refresh(snapshot));
+
+    setRaw(processor, "fx3Edit2", 3.0f);
+    EXPECT_TRUE(sources.refresh(snapshot));
+    EXPECT_EQ(snapshot[P::fx3Edit2], 3.0f);
+    EXPECT_FALSE(sources.refresh(snapshot));
+}
+
+TEST(AudioParameters, AChangeBetweenBlocksPlaysFromTheNextBlock)
+{
+    ZYRVSTAudioProcessor processor;
+    processor.prepareToPlay(48000.0, 1);
+    juce::AudioBuffer<float> buffer(2, 1);
+    juce::MidiBuffer midi;
+    processor.processBlock(buffer, midi);
+    ASSERT_EQ(processor.getAppliedRackSettings().route, 0);
+
+    setRaw(processor, "cutoff", 12.0f);
+    setRaw(processor, "fxSelect", 1.0f);
+    setRaw(processor, "fx1Type", 3.0f);
+    setRaw(processor, "fx1Edit2", 99.0f);
+    processor.processBlock(buffer, midi);
+
+    EXPECT_EQ(processor.getEngine().getParams().cutoff, 12.0f);
+    const auto& rack = processor.getAppliedRackSettings();
+    EXPECT_EQ(rack.route, 1);
+    EXPECT_EQ(rack.types[0], 3);
+    EXPECT_EQ(rack.edits2[0], 99.0f);
+    EXPECT_EQ(processor.getFxSlot(0).coefficients.type, 3) << "the slot ran with the new type";
+}

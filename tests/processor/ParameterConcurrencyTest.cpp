@@ -1,0 +1,42 @@
+#include "support/ProcessorHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace quelo::test;
+
+// Parameters are set on this thread while another renders, as automation and the editor do.
+// Built with -DQUELOVST_SANITIZE_THREAD=ON, ThreadSanitizer watches it for races.
+TEST(ParameterConcurrency, ValuesSetWhileBlocksRunAllReachTheSound)
+{
+    ZYRVSTAudioProcessor processor;
+    setRaw(processor, "fxSelect", 1.0f);
+    processor.prepareToPlay(48000.0, 16);
+
+    std::atomic<bool> running{ true };
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(2, 16);
+            juce::MidiBuffer midi;
+            while (running.load())
+                processor.processBlock(buffer, midi);
+        });
+    for (int k = 0; k < 20000; ++k)
+    {
+        setRaw(processor, "cutoff", (float) (k % 128));
+        setRaw(processor, "fx1Edit1", (float) ((k * 7) % 128));
+    }
+    setRaw(processor, "cutoff", 5.0f);
+    setRaw(processor, "fx1Edit1", 77.0f);
+    running = false;
+    audio.join();
+
+    juce::AudioBuffer<float> buffer(2, 16);
+    juce::MidiBuffer midi;
+    processor.processBlock(buffer, midi);
+    EXPECT_EQ(processor.getEngine().getParams().cutoff, 5.0f);
+    EXPECT_EQ(processor.getAppliedRackSettings().edits1[0], 77.0f);
+}
