@@ -93,6 +93,23 @@ void runSlot(juce::AudioBuffer<float>& buffer, quelo::FxSlotState& slot, const E
     runFrame(buffer, slot, effect, state);
     static_cast<quelo::FxRunningState&>(slot) = state;
 }
+
+/** Runs a slot with the effect its cache holds. */
+template <typename Effect>
+void runWithCachedEffect(juce::AudioBuffer<float>& buffer, quelo::FxSlotState& slot)
+{
+    runSlot(buffer, slot, *std::launder(reinterpret_cast<const Effect*>(slot.coefficients.effect)));
+}
+
+/** Keeps an effect and its runner in the slot's cache. */
+template <typename Effect>
+void keepEffect(quelo::FxCoefficientCache& cache, const Effect& effect)
+{
+    static_assert(std::is_trivially_copyable_v<Effect> && std::is_trivially_destructible_v<Effect>);
+    static_assert(sizeof(Effect) <= sizeof(cache.effect) && alignof(Effect) <= alignof(quelo::FxCoefficientCache));
+    ::new (cache.effect) Effect(effect);
+    cache.run = &runWithCachedEffect<Effect>;
+}
 } // namespace
 
 void ZYRVSTAudioProcessor::prepareFx(double sampleRate)
@@ -148,41 +165,36 @@ void ZYRVSTAudioProcessor::processFxSlot(juce::AudioBuffer<float>& buffer, FxSlo
     // The coefficients depend on the type, the edits and the tempo alone (and on the rate and the
     // line, which only a prepare changes): the same bits give the same coefficients.
     auto& cache = slot.coefficients;
-    const bool fresh = cache.type != type || cache.edit1Bits != std::bit_cast<uint32_t>(e1) ||
-                       cache.edit2Bits != std::bit_cast<uint32_t>(e2) ||
-                       cache.tempoBits != std::bit_cast<uint64_t>(tempo);
+    if (cache.type == type && cache.edit1Bits == std::bit_cast<uint32_t>(e1) &&
+        cache.edit2Bits == std::bit_cast<uint32_t>(e2) && cache.tempoBits == std::bit_cast<uint64_t>(tempo))
+    {
+        cache.run(buffer, slot);
+        return;
+    }
+
+    const Controls controls(e1, e2, tempo, slot);
+    switch (type)
+    {
+    case 0: keepEffect(cache, Reverb(controls)); break;
+    case 1: keepEffect(cache, PingPongDelay::tempoSynced(controls)); break;
+    case 2: keepEffect(cache, PingPongDelay::shortDelay(controls)); break;
+    case 3: keepEffect(cache, ModDelay(controls)); break;
+    case 4: keepEffect(cache, GrainShifter(controls)); break;
+    case 5: keepEffect(cache, ChorusFlanger(controls)); break;
+    case 6: keepEffect(cache, Phaser(controls)); break;
+    case 7: keepEffect(cache, RingModulator(controls)); break;
+    case 8: keepEffect(cache, TalkingModulator(controls)); break;
+    case 9: keepEffect(cache, PitchShifter(controls)); break;
+    case 10: keepEffect(cache, Compressor(controls)); break;
+    case 11: keepEffect(cache, Distortion(controls)); break;
+    case 12: keepEffect(cache, Decimator(controls)); break;
+    case 13: keepEffect(cache, Equaliser(controls)); break;
+    case 14: keepEffect(cache, StateVariableFilter(controls, false)); break;
+    default: keepEffect(cache, StateVariableFilter(controls, true)); break;
+    }
     cache.type = type;
     cache.edit1Bits = std::bit_cast<uint32_t>(e1);
     cache.edit2Bits = std::bit_cast<uint32_t>(e2);
     cache.tempoBits = std::bit_cast<uint64_t>(tempo);
-
-    const auto run = [&]<typename Effect>(auto&& make)
-    {
-        static_assert(std::is_trivially_copyable_v<Effect> && std::is_trivially_destructible_v<Effect>);
-        static_assert(sizeof(Effect) <= sizeof(cache.effect) && alignof(Effect) <= alignof(quelo::FxCoefficientCache));
-        if (fresh)
-            ::new (cache.effect) Effect(make(Controls(e1, e2, tempo, slot)));
-        runSlot(buffer, slot, *std::launder(reinterpret_cast<const Effect*>(cache.effect)));
-    };
-    switch (type)
-    {
-    case 0: run.operator()<Reverb>([](const Controls& c) { return Reverb(c); }); break;
-    case 1: run.operator()<PingPongDelay>([](const Controls& c) { return PingPongDelay::tempoSynced(c); }); break;
-    case 2: run.operator()<PingPongDelay>([](const Controls& c) { return PingPongDelay::shortDelay(c); }); break;
-    case 3: run.operator()<ModDelay>([](const Controls& c) { return ModDelay(c); }); break;
-    case 4: run.operator()<GrainShifter>([](const Controls& c) { return GrainShifter(c); }); break;
-    case 5: run.operator()<ChorusFlanger>([](const Controls& c) { return ChorusFlanger(c); }); break;
-    case 6: run.operator()<Phaser>([](const Controls& c) { return Phaser(c); }); break;
-    case 7: run.operator()<RingModulator>([](const Controls& c) { return RingModulator(c); }); break;
-    case 8: run.operator()<TalkingModulator>([](const Controls& c) { return TalkingModulator(c); }); break;
-    case 9: run.operator()<PitchShifter>([](const Controls& c) { return PitchShifter(c); }); break;
-    case 10: run.operator()<Compressor>([](const Controls& c) { return Compressor(c); }); break;
-    case 11: run.operator()<Distortion>([](const Controls& c) { return Distortion(c); }); break;
-    case 12: run.operator()<Decimator>([](const Controls& c) { return Decimator(c); }); break;
-    case 13: run.operator()<Equaliser>([](const Controls& c) { return Equaliser(c); }); break;
-    case 14:
-        run.operator()<StateVariableFilter>([](const Controls& c) { return StateVariableFilter(c, false); });
-        break;
-    default: run.operator()<StateVariableFilter>([](const Controls& c) { return StateVariableFilter(c, true); }); break;
-    }
+    cache.run(buffer, slot);
 }

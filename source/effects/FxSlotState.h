@@ -4,8 +4,16 @@
 #include <cstdint>
 #include <vector>
 
+namespace juce
+{
+template <typename Type>
+class AudioBuffer;
+}
+
 namespace quelo
 {
+struct FxSlotState;
+
 /** What an effect carries from one sample to the next. A block of more than a few samples works
     on a local copy, which the compiler can keep in registers; in the slot it would go through
     memory every sample. */
@@ -33,6 +41,8 @@ struct FxCoefficientCache
     int type = -1; // none yet
     uint32_t edit1Bits = 0, edit2Bits = 0;
     uint64_t tempoBits = 0;
+    /** Runs the slot with the effect held here, over a whole block. */
+    void (*run)(juce::AudioBuffer<float>& buffer, FxSlotState& slot) = nullptr;
     alignas(8) unsigned char effect[96];
 };
 
