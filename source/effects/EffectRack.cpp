@@ -147,9 +147,21 @@ ZYRVSTAudioProcessor::RackSettings ZYRVSTAudioProcessor::rackSettingsFrom(const 
 
 void ZYRVSTAudioProcessor::processFxRack(juce::AudioBuffer<float>& buffer, double bpm)
 {
+    if (rack.route == 0 || buffer.getNumSamples() == 0 || buffer.getNumChannels() == 0)
+        return;
+    const double tempo = quelo::usableTempo(bpm);
     for (size_t k = 0; k < 3; ++k)
-        if ((rack.route & (1 << k)) != 0)
-            processFxSlot(buffer, fxSlots[k], rack.types[k], rack.edits1[k], rack.edits2[k], bpm);
+    {
+        if ((rack.route & (1 << k)) == 0)
+            continue;
+        // Most blocks find a slot with the effect the last one made, which its checks would only
+        // confirm; the rack's settings are already checked.
+        auto& slot = fxSlots[k];
+        if (slot.coefficients.holds(rack.types[k], rack.edits1[k], rack.edits2[k], tempo))
+            slot.coefficients.run(buffer, slot);
+        else
+            processFxSlot(buffer, slot, rack.types[k], rack.edits1[k], rack.edits2[k], tempo);
+    }
 }
 
 void ZYRVSTAudioProcessor::processFxSlot(juce::AudioBuffer<float>& buffer, FxSlotState& slot, int type, float edit1,
@@ -165,8 +177,7 @@ void ZYRVSTAudioProcessor::processFxSlot(juce::AudioBuffer<float>& buffer, FxSlo
     // The coefficients depend on the type, the edits and the tempo alone (and on the rate and the
     // line, which only a prepare changes): the same bits give the same coefficients.
     auto& cache = slot.coefficients;
-    if (cache.type == type && cache.edit1Bits == std::bit_cast<uint32_t>(e1) &&
-        cache.edit2Bits == std::bit_cast<uint32_t>(e2) && cache.tempoBits == std::bit_cast<uint64_t>(tempo))
+    if (cache.holds(type, e1, e2, tempo))
     {
         cache.run(buffer, slot);
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -41,6 +42,13 @@ struct FxCoefficientCache
     int type = -1; // none yet
     uint32_t edit1Bits = 0, edit2Bits = 0;
     uint64_t tempoBits = 0;
+    /** Whether the effect held here was made for these settings. */
+    bool holds(int forType, float edit1, float edit2, double tempo) const noexcept
+    {
+        return type == forType && edit1Bits == std::bit_cast<uint32_t>(edit1) &&
+               edit2Bits == std::bit_cast<uint32_t>(edit2) && tempoBits == std::bit_cast<uint64_t>(tempo);
+    }
+
     /** Runs the slot with the effect held here, over a whole block. */
     void (*run)(juce::AudioBuffer<float>& buffer, FxSlotState& slot) = nullptr;
     alignas(8) unsigned char effect[96];
