@@ -2,7 +2,6 @@
 #include "effects/DelayEffects.h"
 #include "effects/DynamicsEffects.h"
 #include "effects/ModulationEffects.h"
-#include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 
 #include <bit>
@@ -155,10 +154,14 @@ void ZYRVSTAudioProcessor::processFxRack(juce::AudioBuffer<float>& buffer, doubl
         if ((rack.route & (1 << k)) == 0)
             continue;
         // Most blocks find a slot with the effect the last one made, which its checks would only
-        // confirm; the rack's settings are already checked.
+        // confirm; the rack's settings are already checked. A slot holds an effect only once it
+        // has run, so only after a prepare gave it its lines, and only a prepare changes them.
         auto& slot = fxSlots[k];
         if (slot.coefficients.holds(rack.types[k], rack.edits1[k], rack.edits2[k], tempo))
+        {
+            jassert(!slot.delayL.empty());
             slot.coefficients.run(buffer, slot);
+        }
         else
             processFxSlot(buffer, slot, rack.types[k], rack.edits1[k], rack.edits2[k], tempo);
     }

@@ -4,7 +4,7 @@
 
 namespace quelo
 {
-ParameterSources::ParameterSources(const juce::AudioProcessorValueTreeState& tree)
+ParameterSources::ParameterSources(juce::AudioProcessorValueTreeState& tree)
 {
     // In the order of AudioParameter.
     const std::array<const char*, audioParameterCount> parameterIds{
@@ -16,12 +16,15 @@ ParameterSources::ParameterSources(const juce::AudioProcessorValueTreeState& tre
     };
     for (size_t i = 0; i < audioParameterCount; ++i)
     {
+        // Every id is in the layout, and the tree has added every parameter to the processor.
         auto* parameter = tree.getParameter(parameterIds[i]);
-        jassert(parameter != nullptr);
+        jassert(parameter != nullptr && parameter->getParameterIndex() >= 0);
         parameters[i] = parameter;
         // The tree's own value as it starts, which need not be the parameter's default rounded.
         values[i].store(tree.getRawParameterValue(parameterIds[i])->load());
         const int index = parameter->getParameterIndex();
+        if (index < 0)
+            continue;
         if (index >= (int) slotOfParameterIndex.size())
             slotOfParameterIndex.resize((size_t) index + 1, -1);
         slotOfParameterIndex[(size_t) index] = (int) i;
@@ -42,8 +45,11 @@ void ParameterSources::parameterValueChanged(int parameterIndex, float)
     const int slot = slotOfParameterIndex[(size_t) parameterIndex];
     if (slot < 0)
         return;
-    // Worked out as the tree works out its own raw value, from the parameter's value rather than
-    // the one notified, which a parameter may have rounded since.
+    // Listeners are called newest first, so the tree's own raw value is not yet up to date here:
+    // it is worked out again the way the tree works it out, from the parameter's value rather than
+    // the one notified, which the parameter may have rounded. (Where the tree skips a change
+    // smaller than a float's rounding, this copy takes it; every parameter here moves in whole
+    // steps.)
     const auto* parameter = parameters[(size_t) slot];
     values[(size_t) slot].store(parameter->convertFrom0to1(parameter->getValue()), std::memory_order_relaxed);
     changeCount.fetch_add(1, std::memory_order_release);

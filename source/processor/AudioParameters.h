@@ -50,8 +50,8 @@ enum class AudioParameter : size_t
 
 inline constexpr size_t audioParameterCount = (size_t) AudioParameter::count;
 
-/** The raw values of the audio's parameters at one moment, bit for bit, so that two snapshots
-    compare equal exactly when everything worked out from them would come out the same. */
+/** The raw values of the audio's parameters at one moment, bit for bit: the same bits give the
+    same results. */
 class ParameterSnapshot
 {
 public:
@@ -66,11 +66,13 @@ private:
 
 /** The raw values of the audio's parameters, kept side by side and brought up to date by the
     parameters themselves as they change, with a count of those changes. A block then learns
-    that nothing changed from that one count, instead of loading every value from its parameter. */
+    that nothing changed from that one count, instead of loading every value from its parameter.
+    Every way a value is set (a host, the editor, a restored state) notifies the parameter's
+    listeners; the tree's own raw values depend on that as well. */
 class ParameterSources final : private juce::AudioProcessorParameter::Listener
 {
 public:
-    explicit ParameterSources(const juce::AudioProcessorValueTreeState& tree);
+    explicit ParameterSources(juce::AudioProcessorValueTreeState& tree);
     ~ParameterSources() override;
 
     /** Brings a snapshot up to date; returns whether any value now differs, bit for bit, from
@@ -80,6 +82,7 @@ public:
         const auto changes = changeCount.load(std::memory_order_acquire);
         if (changes == snapshot.changesSeen)
             return false;
+        const bool firstLoad = snapshot.changesSeen == ParameterSnapshot::neverLoaded;
         snapshot.changesSeen = changes;
 
         uint32_t differences = 0;
@@ -89,7 +92,7 @@ public:
             differences |= bits ^ snapshot.bits[i];
             snapshot.bits[i] = bits;
         }
-        return differences != 0;
+        return firstLoad || differences != 0;
     }
 
     ParameterSnapshot load() const noexcept

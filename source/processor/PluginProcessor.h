@@ -45,7 +45,6 @@ public:
         int route = 0; // the slots that run: bit 0 for FX1, bit 2 for FX3
         std::array<int, 3> types{};
         std::array<float, 3> edits1{}, edits2{};
-        bool operator==(const RackSettings&) const = default;
     };
     static RackSettings rackSettingsFrom(const quelo::ParameterSnapshot& values);
     /** The rack's settings that the next block plays with. */
@@ -98,7 +97,7 @@ private:
     juce::String pcmBankPath;
     // Most blocks bring the same parameter values as the last: what they set then stands.
     quelo::ParameterSources parameterSources{ apvts };
-    quelo::ParameterSnapshot latestParameters; // as the last block found them
+    quelo::ParameterSnapshot latestParameters; // as last applied
     RackSettings rack;
     RetiredBankReleaser retiredBankReleaser{ engine };
 

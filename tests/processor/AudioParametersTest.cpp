@@ -46,15 +46,19 @@ void expectSourcesMatchTheTree(ZYRVSTAudioProcessor& processor, const quelo::Par
 TEST(AudioParameters, EverySourceFollowsItsOwnParameterAndNoOther)
 {
     ZYRVSTAudioProcessor processor;
-    const quelo::ParameterSources sources(processor.apvts);
-    expectSourcesMatchTheTree(processor, sources, "construction");
-
-    for (const auto& w : everyAudioParameter)
     {
-        auto* parameter = processor.apvts.getParameter(w.id);
-        parameter->setValueNotifyingHost(parameter->getValue() < 0.5f ? 0.9f : 0.1f);
-        expectSourcesMatchTheTree(processor, sources, w.id);
+        const quelo::ParameterSources sources(processor.apvts);
+        expectSourcesMatchTheTree(processor, sources, "construction");
+
+        for (const auto& w : everyAudioParameter)
+        {
+            auto* parameter = processor.apvts.getParameter(w.id);
+            parameter->setValueNotifyingHost(parameter->getValue() < 0.5f ? 0.9f : 0.1f);
+            expectSourcesMatchTheTree(processor, sources, w.id);
+        }
     }
+    // Gone, the sources no longer listen (the sanitizer build would see a call into freed memory).
+    setRaw(processor, "cutoff", 1.0f);
 }
 
 TEST(AudioParameters, ASnapshotReportsAChangeOnceAndOnlyWhenAValueChanged)
@@ -74,6 +78,32 @@ TEST(AudioParameters, ASnapshotReportsAChangeOnceAndOnlyWhenAValueChanged)
     EXPECT_TRUE(sources.refresh(snapshot));
     EXPECT_EQ(snapshot[P::fx3Edit2], 3.0f);
     EXPECT_FALSE(sources.refresh(snapshot));
+}
+
+TEST(AudioParameters, APrepareWithNoChangeStillSetsTheVoiceUpForTheNewRate)
+{
+    // A prepare recomputes what depends on the rate, such as the glide's length, from the values
+    // as they stand, even when none of them changed since the last block.
+    auto play = [](ZYRVSTAudioProcessor& processor)
+    {
+        juce::AudioBuffer<float> buffer(2, 4000);
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::noteOn(1, 48, 1.0f), 0);
+        midi.addEvent(juce::MidiMessage::noteOn(1, 72, 1.0f), 100);
+        processor.processBlock(buffer, midi);
+        return buffer;
+    };
+    ZYRVSTAudioProcessor preparedTwice, preparedOnce;
+    for (auto* processor : { &preparedTwice, &preparedOnce })
+        setRaw(*processor, "glide", 90.0f);
+    preparedTwice.prepareToPlay(48000.0, 4000);
+    play(preparedTwice);
+    preparedTwice.prepareToPlay(96000.0, 4000);
+    preparedOnce.prepareToPlay(96000.0, 4000);
+
+    const auto twice = play(preparedTwice), once = play(preparedOnce);
+    for (int i = 0; i < 4000; ++i)
+        ASSERT_EQ(twice.getSample(0, i), once.getSample(0, i)) << "sample " << i;
 }
 
 TEST(AudioParameters, AChangeBetweenBlocksPlaysFromTheNextBlock)

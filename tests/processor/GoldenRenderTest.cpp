@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -20,6 +21,15 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int lengthInSamples = 48000;
 
+/** A value set between blocks, at the first block that starts at or after its sample. */
+struct Automation
+{
+    int sample;
+    const char* id; // hostTempo: the play head's tempo
+    float value;
+};
+constexpr const char* hostTempo = "host tempo";
+
 struct GoldenCase
 {
     juce::String name;
@@ -27,6 +37,7 @@ struct GoldenCase
     double bpm = 120.0;
     bool mono = false;
     bool withBank = false;
+    std::vector<Automation> automation{};
 };
 
 /** The hash of every sample of every channel. */
@@ -40,7 +51,8 @@ juce::String hashOf(const juce::AudioBuffer<float>& audio)
 
 /** Legato notes (for glide), a gap and a low note, in blocks of changing sizes so that
     anything carried from one block to the next is covered too. */
-juce::AudioBuffer<float> render(ZYRVSTAudioProcessor& processor, int channels)
+juce::AudioBuffer<float> render(ZYRVSTAudioProcessor& processor, int channels,
+                                const std::vector<Automation>& automation, TestPlayHead& head)
 {
     struct NoteEvent
     {
@@ -56,8 +68,16 @@ juce::AudioBuffer<float> render(ZYRVSTAudioProcessor& processor, int channels)
     juce::AudioBuffer<float> block(channels, 4096);
     juce::MidiBuffer midi;
     int start = 0;
+    auto nextChange = automation.begin();
     for (int k = 0; start < lengthInSamples; ++k)
     {
+        for (; nextChange != automation.end() && nextChange->sample <= start; ++nextChange)
+        {
+            if (nextChange->id == hostTempo)
+                head.bpm = nextChange->value;
+            else
+                setRaw(processor, nextChange->id, nextChange->value);
+        }
         const int size = std::min(blockSizes[(size_t) k % std::size(blockSizes)], lengthInSamples - start);
         midi.clear();
         for (const auto& event : notes)
@@ -140,6 +160,7 @@ const std::map<juce::String, const char*> expectedHashes = {
     { "bank with roll", "e9b14255b9add549" },
     { "noise lfo on a drum stand-in", "1395b7f12ccc7b45" },
     { "noise lfo on wave shaping", "0d03844df40d3611" },
+    { "automation between blocks", "dd9da0a23108b98f" },
     { "mono bus", "a8ab4a36a2f6d144" },
 };
 
@@ -235,6 +256,17 @@ std::vector<GoldenCase> goldenCases()
         cases.push_back({ name, settings });
     }
 
+    // Values changed between blocks of every size, set again to the same value, set to no number
+    // and back, and the tempo changed under a synced delay whose settings stay.
+    GoldenCase automated{ "automation between blocks", rack };
+    automated.automation = { { 3000, "cutoff", 90.0f },     { 3000, "fx2Edit1", 100.0f },
+                             { 9000, "cutoff", 90.0f },     { 13000, "fxSelect", 3.0f },
+                             { 13000, "fx3Type", 9.0f },    { 19000, "drive", std::numeric_limits<float>::quiet_NaN() },
+                             { 24000, "drive", 40.0f },     { 27000, "fxSelect", 6.0f },
+                             { 30000, hostTempo, 90.0f },   { 36000, "glide", 60.0f },
+                             { 36000, "modDepth", 110.0f }, { 42000, "oscType", 8.0f } };
+    cases.push_back(automated);
+
     auto mono = rack;
     mono.push_back({ "modDest", 5.0f });
     mono.push_back({ "modDepth", 127.0f });
@@ -254,7 +286,7 @@ juce::AudioBuffer<float> renderCase(const GoldenCase& golden, const TempFolder& 
         return {};
     for (const auto& [id, value] : golden.settings)
         setRaw(processor, id, value);
-    return render(processor, golden.mono ? 1 : 2);
+    return render(processor, golden.mono ? 1 : 2, golden.automation, head);
 }
 } // namespace
 

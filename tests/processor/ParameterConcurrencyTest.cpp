@@ -8,7 +8,8 @@
 using namespace quelo::test;
 
 // Parameters are set on this thread while another renders, as automation and the editor do.
-// Built with -DQUELOVST_SANITIZE_THREAD=ON, ThreadSanitizer watches it for races.
+// Built with -DQUELOVST_SANITIZE_THREAD=ON, ThreadSanitizer watches the values and the count of
+// changes for races; the last values must reach the sound.
 TEST(ParameterConcurrency, ValuesSetWhileBlocksRunAllReachTheSound)
 {
     ZYRVSTAudioProcessor processor;
@@ -16,14 +17,20 @@ TEST(ParameterConcurrency, ValuesSetWhileBlocksRunAllReachTheSound)
     processor.prepareToPlay(48000.0, 16);
 
     std::atomic<bool> running{ true };
+    std::atomic<int> blocks{ 0 };
     std::thread audio(
         [&]
         {
             juce::AudioBuffer<float> buffer(2, 16);
             juce::MidiBuffer midi;
             while (running.load())
+            {
                 processor.processBlock(buffer, midi);
+                ++blocks;
+            }
         });
+    while (blocks.load() == 0)
+        std::this_thread::yield();
     for (int k = 0; k < 20000; ++k)
     {
         setRaw(processor, "cutoff", (float) (k % 128));
@@ -31,8 +38,10 @@ TEST(ParameterConcurrency, ValuesSetWhileBlocksRunAllReachTheSound)
     }
     setRaw(processor, "cutoff", 5.0f);
     setRaw(processor, "fx1Edit1", 77.0f);
+    const int blocksWhileSetting = blocks.load();
     running = false;
     audio.join();
+    EXPECT_GT(blocksWhileSetting, 1) << "the blocks ran alongside the changes";
 
     juce::AudioBuffer<float> buffer(2, 16);
     juce::MidiBuffer midi;
