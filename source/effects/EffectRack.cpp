@@ -20,10 +20,12 @@ constexpr bool alwaysFinite = requires
 };
 
 /** The frame every effect type shares: the input cleaned, then per sample process, check,
-    write and advance, on the running state given. */
+    write and advance, on the running state given. Inlined where it is used, so that a state
+    copied there is the caller's own local, which the compiler can keep in registers; through a
+    reference it would stay in memory. */
 template <typename Effect>
-void runFrame(juce::AudioBuffer<float>& buffer, quelo::FxSlotState& slot, const Effect& effect,
-              quelo::FxRunningState& state)
+[[gnu::always_inline]] inline void runFrame(juce::AudioBuffer<float>& buffer, quelo::FxSlotState& slot,
+                                            const Effect& effect, quelo::FxRunningState& state)
 {
     float* const left = buffer.getWritePointer(0);
     float* const right = buffer.getNumChannels() > 1 ? buffer.getWritePointer(1) : nullptr;
