@@ -57,7 +57,8 @@ TEST(AudioParameters, EverySourceFollowsItsOwnParameterAndNoOther)
             expectSourcesMatchTheTree(processor, sources, w.id);
         }
     }
-    // Gone, the sources no longer listen (the sanitizer build would see a call into freed memory).
+    // Gone, the sources no longer listen (the sanitizer build would see a call into an object out
+    // of scope).
     setRaw(processor, "cutoff", 1.0f);
 }
 
@@ -78,6 +79,15 @@ TEST(AudioParameters, ASnapshotReportsAChangeOnceAndOnlyWhenAValueChanged)
     EXPECT_TRUE(sources.refresh(snapshot));
     EXPECT_EQ(snapshot[P::fx3Edit2], 3.0f);
     EXPECT_FALSE(sources.refresh(snapshot));
+
+    // With every value at zero, as a snapshot starts, a first load still counts as a change.
+    for (const auto& w : everyAudioParameter)
+        processor.apvts.getParameter(w.id)->setValueNotifyingHost(0.0f);
+    const auto zeros = sources.load();
+    for (const auto& w : everyAudioParameter)
+        ASSERT_EQ(zeros[w.parameter], 0.0f) << w.id;
+    quelo::ParameterSnapshot fresh;
+    EXPECT_TRUE(sources.refresh(fresh));
 }
 
 TEST(AudioParameters, APrepareWithNoChangeStillSetsTheVoiceUpForTheNewRate)

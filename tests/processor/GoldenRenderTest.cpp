@@ -21,14 +21,13 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int lengthInSamples = 48000;
 
-/** A value set between blocks, at the first block that starts at or after its sample. */
+/** A value set between blocks, before the block that starts at its sample. */
 struct Automation
 {
     int sample;
-    const char* id; // hostTempo: the play head's tempo
+    const char* id; // none: the play head's tempo
     float value;
 };
-constexpr const char* hostTempo = "host tempo";
 
 struct GoldenCase
 {
@@ -73,7 +72,8 @@ juce::AudioBuffer<float> render(ZYRVSTAudioProcessor& processor, int channels,
     {
         for (; nextChange != automation.end() && nextChange->sample <= start; ++nextChange)
         {
-            if (nextChange->id == hostTempo)
+            EXPECT_EQ(nextChange->sample, start) << "a change meant for the start of a block";
+            if (nextChange->id == nullptr)
                 head.bpm = nextChange->value;
             else
                 setRaw(processor, nextChange->id, nextChange->value);
@@ -160,7 +160,7 @@ const std::map<juce::String, const char*> expectedHashes = {
     { "bank with roll", "e9b14255b9add549" },
     { "noise lfo on a drum stand-in", "1395b7f12ccc7b45" },
     { "noise lfo on wave shaping", "0d03844df40d3611" },
-    { "automation between blocks", "dd9da0a23108b98f" },
+    { "automation between blocks", "d37d42b5aee3b050" },
     { "mono bus", "a8ab4a36a2f6d144" },
 };
 
@@ -256,15 +256,22 @@ std::vector<GoldenCase> goldenCases()
         cases.push_back({ name, settings });
     }
 
-    // Values changed between blocks of every size, set again to the same value, set to no number
-    // and back, and the tempo changed under a synced delay whose settings stay.
+    // Values changed before blocks of every size (the sizes repeat every 5022 samples), set again
+    // to the same value, set to no number and back, the glide before a legato note, and the tempo
+    // changed on its own under a synced delay whose settings stay.
     GoldenCase automated{ "automation between blocks", rack };
-    automated.automation = { { 3000, "cutoff", 90.0f },     { 3000, "fx2Edit1", 100.0f },
-                             { 9000, "cutoff", 90.0f },     { 13000, "fxSelect", 3.0f },
-                             { 13000, "fx3Type", 9.0f },    { 19000, "drive", std::numeric_limits<float>::quiet_NaN() },
-                             { 24000, "drive", 40.0f },     { 27000, "fxSelect", 6.0f },
-                             { 30000, hostTempo, 90.0f },   { 36000, "glide", 60.0f },
-                             { 36000, "modDepth", 110.0f }, { 42000, "oscType", 8.0f } };
+    automated.automation = { { 512, "cutoff", 90.0f },     // before a block of 1
+                             { 5535, "fx2Edit1", 100.0f }, // of 64
+                             { 5599, "cutoff", 90.0f },    // of 333
+                             { 10044, "glide", 60.0f },    // of 512
+                             { 10954, "fxSelect", 3.0f },  // of 4096
+                             { 10954, "fx3Type", 9.0f },
+                             { 15050, "drive", std::numeric_limits<float>::quiet_NaN() }, // of 16
+                             { 20600, "drive", 40.0f },                                   // of 1
+                             { 25094, "fxSelect", 6.0f },                                 // of 16
+                             { 30709, nullptr, 90.0f },                                   // of 333
+                             { 35666, "modDepth", 110.0f },                               // of 1
+                             { 40689, "oscType", 8.0f } };                                // of 64
     cases.push_back(automated);
 
     auto mono = rack;

@@ -29,19 +29,18 @@ TEST(ParameterConcurrency, ValuesSetWhileBlocksRunAllReachTheSound)
                 ++blocks;
             }
         });
-    while (blocks.load() == 0)
-        std::this_thread::yield();
-    for (int k = 0; k < 20000; ++k)
+    // Values change until a good number of blocks have run alongside, however the two threads
+    // are scheduled.
+    const int blocksBefore = blocks.load();
+    for (int k = 0; k < 20000 || blocks.load() < blocksBefore + 50; ++k)
     {
         setRaw(processor, "cutoff", (float) (k % 128));
         setRaw(processor, "fx1Edit1", (float) ((k * 7) % 128));
     }
     setRaw(processor, "cutoff", 5.0f);
     setRaw(processor, "fx1Edit1", 77.0f);
-    const int blocksWhileSetting = blocks.load();
     running = false;
     audio.join();
-    EXPECT_GT(blocksWhileSetting, 1) << "the blocks ran alongside the changes";
 
     juce::AudioBuffer<float> buffer(2, 16);
     juce::MidiBuffer midi;
