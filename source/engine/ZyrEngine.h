@@ -189,7 +189,20 @@ private:
 
     Modulation routeModulation(float lfo) const;
 
+    /** The two edits as the models read them: within range, and edit 1 as a fraction too. */
+    struct Edits
+    {
+        float e1, e2, amount;
+    };
+    static Edits clampedEdits(float edit1, float edit2);
+
     // The render loop in parts (ZyrEngineRender.cpp)
+    /** The block's MIDI events not yet applied. */
+    struct PendingEvents
+    {
+        juce::MidiBufferIterator next, end;
+        bool anyAtOrBefore(int sample) const { return next != end && (*next).samplePosition <= sample; }
+    };
     /** What holds for a whole block. */
     struct BlockConstants
     {
@@ -197,12 +210,11 @@ private:
         float egIntensity = 0.0f;
         bool lfoIsSilent = false;
         Modulation unmodulated;
-    };
-    /** The block's MIDI events not yet applied. */
-    struct PendingEvents
-    {
-        juce::MidiBufferIterator next, end;
-        bool anyAtOrBefore(int sample) const { return next != end && (*next).samplePosition <= sample; }
+        /** Whether the LFO leaves the edits as the panel sets them, and what they then are. */
+        bool editsHeld = false;
+        Edits heldEdits{};
+        /** The loop that makes a chunk of samples for the panel's model. */
+        int (Engine::*renderChunk)(const BlockConstants&, PendingEvents&, int, int, float*, float*) = nullptr;
     };
     /** What a sample's audio needs from its controls. Left uninitialised in the arrays of a chunk,
         which every step fills before its audio reads it. */
@@ -216,13 +228,24 @@ private:
     /** The control step in two parts, roll to pitch and envelope to filter coefficients. */
     ControlStep nextPitchStep(const BlockConstants& block);
     void finishControlStep(const BlockConstants& block, ControlStep& step);
-    float nextDrivenSample(const ControlStep& step);
+    /** The oscillator's sample for a model given by the caller: a constant type folds the model's
+        switch away. */
+    [[gnu::always_inline]] inline float oscillatorSample(int oscType, int wave, float hz, Edits edits);
+    /** The oscillator through the drive, for a model and a wave fixed at compile time; a Wave of -1
+        reads the panel's. */
+    template <int OscType, int Wave>
+    float nextDrivenSample(const BlockConstants& block, const ControlStep& step);
     float nextFilteredSample(float driven, const ControlStep& step);
+    using ChunkRenderer = int (Engine::*)(const BlockConstants&, PendingEvents&, int, int, float*, float*);
+    /** The loop for a model and wave, each with the model's switch folded away. */
+    static ChunkRenderer chunkRendererFor(int oscType, int wave, bool twoPasses);
     /** Up to maxLength samples from sample start into outs and pans; both return how many they made. */
-    int renderInOnePass(const BlockConstants& block, PendingEvents& events, int start, int maxLength, float* outs,
-                        float* pans);
-    int renderInTwoPasses(const BlockConstants& block, PendingEvents& events, int start, int maxLength, float* outs,
-                          float* pans);
+    template <int OscType, int Wave>
+    [[gnu::flatten]] int renderInOnePass(const BlockConstants& block, PendingEvents& events, int start, int maxLength,
+                                         float* outs, float* pans);
+    template <int OscType>
+    [[gnu::flatten]] int renderInTwoPasses(const BlockConstants& block, PendingEvents& events, int start, int maxLength,
+                                           float* outs, float* pans);
 
     // The LFO's step in parts, for the render loop (ZyrEngineModulation.cpp)
     /** The rate for this tempo and the panel; the tempo and the panel hold for a whole block. */
@@ -246,6 +269,9 @@ private:
     float modelDualOsc(float hz, int w, float e2, float amount, bool ring);
     float modelChord(float hz, int w, float e1, float e2);
     float modelUnison(float hz, int w, float e2, float amount);
+    /** Unison's voices summed: the first at firstRatio, the others detuned. */
+    template <int Voices, int Shape>
+    float unisonVoices(float hz, float firstRatio);
     float modelSync(float hz, int w, float e2, float amount);
     float modelCrossMod(float hz, int w, float e2, float amount);
     float modelVpm(float hz, int w, float e2, float amount);
@@ -356,6 +382,10 @@ private:
     };
     ParameterConstants constants;
     void updateParameterConstants();
+    /** What holds for every block while the panel stands, all but the tempo: worked out when the
+        panel changes rather than every block. */
+    BlockConstants blockSetup;
+    void updateBlockSetup();
 
     // The filter's coefficients are recomputed only when they change; the result is identical.
     float filterCutoffSet = -1.0f;

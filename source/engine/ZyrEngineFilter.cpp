@@ -19,6 +19,7 @@ void Engine::updateParameterConstants()
     constants.driveNorm = driveNormOf(constants.driveGain, [](float gain) { return std::tanh(gain); });
     constants.resonanceQ = resonanceQOf(params.resonance, mappedResonance);
     constants.modulationDepth = juce::jlimit(-1.0f, 1.0f, (params.modDepth - 64.0f) / 63.0f);
+    updateBlockSetup();
 }
 
 float Engine::mappedEgIntensity() const

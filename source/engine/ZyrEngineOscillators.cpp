@@ -89,17 +89,28 @@ bool Engine::rendersInTwoPasses(int oscType)
     return oscType == 8 || oscType == 14; // Wave Shaping and PCM + WS
 }
 
+Engine::Edits Engine::clampedEdits(float edit1, float edit2)
+{
+    const float e1 = juce::jlimit(0.0f, 127.0f, edit1);
+    return { .e1 = e1, .e2 = juce::jlimit(0.0f, 127.0f, edit2), .amount = e1 / 127.0f };
+}
+
 float Engine::nextOscillatorSample(float hz, float edit1, float edit2)
 {
+    return oscillatorSample(params.oscType, params.wave, hz, clampedEdits(edit1, edit2));
+}
+
+float Engine::oscillatorSample(int oscType, int wave, float hz, Edits edits)
+{
     oscHz = hz;
-    const int type = std::max(0, params.oscType);
+    const int type = std::max(0, oscType);
     if (type >= 15)
         return 0.0f; // no audio input to comb; larger indices are silent too
 
-    const int w = std::max(0, params.wave);
-    const float e1 = juce::jlimit(0.0f, 127.0f, edit1);
-    const float e2 = juce::jlimit(0.0f, 127.0f, edit2);
-    const float amount = e1 / 127.0f;
+    const int w = std::max(0, wave);
+    const float e1 = edits.e1;
+    const float e2 = edits.e2;
+    const float amount = edits.amount;
 
     switch (type)
     {
@@ -207,11 +218,7 @@ float Engine::modelUnison(float hz, int w, float e2, float amount)
 {
     const int m = w % 4;
     const int voices = m + 3;
-    const int shape = (w / 4) % 4;
     const float spread = 36.0f * amount;
-
-    float sum = basicShape(shape, heldPhase(oscPhase[0]));
-    advance(oscPhase[0], intervalRatioOf(e2, intervalRatio), hz);
 
     // The detuned voices' ratios depend on the spread and the voice count only.
     if (std::bit_cast<uint32_t>(spread) != unisonSpreadBits || m != unisonModeSet)
@@ -226,12 +233,40 @@ float Engine::modelUnison(float hz, int w, float e2, float amount)
         unisonModeSet = m;
     }
 
-    for (int j = 1; j < voices; ++j)
+    // The render loop plays each wave with a loop of its own, in which this switch folds away.
+    const float ratio = intervalRatioOf(e2, intervalRatio);
+    switch (w % 16)
     {
-        sum += basicShape(shape, heldPhase(oscPhase[(size_t) j]));
-        advance(oscPhase[(size_t) j], unisonRatios[(size_t) j], hz);
+    case 0: return unisonVoices<3, 0>(hz, ratio);
+    case 1: return unisonVoices<4, 0>(hz, ratio);
+    case 2: return unisonVoices<5, 0>(hz, ratio);
+    case 3: return unisonVoices<6, 0>(hz, ratio);
+    case 4: return unisonVoices<3, 1>(hz, ratio);
+    case 5: return unisonVoices<4, 1>(hz, ratio);
+    case 6: return unisonVoices<5, 1>(hz, ratio);
+    case 7: return unisonVoices<6, 1>(hz, ratio);
+    case 8: return unisonVoices<3, 2>(hz, ratio);
+    case 9: return unisonVoices<4, 2>(hz, ratio);
+    case 10: return unisonVoices<5, 2>(hz, ratio);
+    case 11: return unisonVoices<6, 2>(hz, ratio);
+    case 12: return unisonVoices<3, 3>(hz, ratio);
+    case 13: return unisonVoices<4, 3>(hz, ratio);
+    case 14: return unisonVoices<5, 3>(hz, ratio);
+    default: return unisonVoices<6, 3>(hz, ratio);
     }
-    return sum / (float) voices;
+}
+
+template <int Voices, int Shape>
+float Engine::unisonVoices(float hz, float firstRatio)
+{
+    float sum = basicShape(Shape, heldPhase(oscPhase[0]));
+    advance(oscPhase[0], firstRatio, hz);
+    for (size_t j = 1; j < Voices; ++j)
+    {
+        sum += basicShape(Shape, heldPhase(oscPhase[j]));
+        advance(oscPhase[j], unisonRatios[j], hz);
+    }
+    return sum / (float) Voices;
 }
 
 float Engine::modelSync(float hz, int w, float e2, float amount)

@@ -2,8 +2,10 @@
 #include "engine/ZyrEngine.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace zyr
 {
@@ -88,21 +90,9 @@ void Engine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
     float* const left = channels > 0 ? buffer.getWritePointer(0) : nullptr;
     float* const right = channels > 1 ? buffer.getWritePointer(1) : nullptr;
 
-    BlockConstants block;
+    BlockConstants block = blockSetup;
     block.bpm = tempoOf(position);
-    block.egIntensity = mappedEgIntensity();
-    // At a depth of zero the LFO moves nothing: every route adds or multiplies a signed zero (or
-    // adds 1 ± 0 to the level), which leaves any value a parameter can hold as it is. It still runs,
-    // as its phase and its noise draws carry on into later blocks.
-    block.lfoIsSilent = constants.modulationDepth == 0.0f;
-    block.unmodulated.edit1 = params.edit1;
-    block.unmodulated.edit2 = params.edit2;
     updateLfoRate(block.bpm);
-
-    // The noise LFO and a noise oscillator draw from one generator in turn, sample by sample, so
-    // those keep to one pass.
-    const bool twoPasses = rendersInTwoPasses(params.oscType) &&
-                           !(juce::jlimit(0, 4, params.modType) == 3 && modelMayDrawNoise(params.oscType));
 
     // The samples are made in chunks into local arrays, then written out: a store into the host's
     // buffer could, for all the compiler knows, change the voice's own state, and would force it to
@@ -111,8 +101,7 @@ void Engine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
     for (int start = 0; start < numSamples;)
     {
         const int maxLength = std::min(chunkSize, numSamples - start);
-        const int chunk = twoPasses ? renderInTwoPasses(block, events, start, maxLength, outs, pans)
-                                    : renderInOnePass(block, events, start, maxLength, outs, pans);
+        const int chunk = (this->*block.renderChunk)(block, events, start, maxLength, outs, pans);
         if (right != nullptr)
         {
             for (int k = 0; k < chunk; ++k)
@@ -179,9 +168,58 @@ void Engine::finishControlStep(const BlockConstants& block, ControlStep& step)
         step.level = (params.roll ? rollGateOpen : gate) ? 1.0f : 0.0f;
 }
 
-float Engine::nextDrivenSample(const ControlStep& step)
+void Engine::updateBlockSetup()
 {
-    const float osc = nextOscillatorSample(step.hz, step.edit1, step.edit2);
+    BlockConstants& block = blockSetup;
+    block.egIntensity = mappedEgIntensity();
+    // At a depth of zero the LFO moves nothing: every route adds or multiplies a signed zero (or
+    // adds 1 ± 0 to the level), which leaves any value a parameter can hold as it is. It still runs,
+    // as its phase and its noise draws carry on into later blocks.
+    block.lfoIsSilent = constants.modulationDepth == 0.0f;
+    block.unmodulated.edit1 = params.edit1;
+    block.unmodulated.edit2 = params.edit2;
+    const int modDest = juce::jlimit(0, 5, params.modDest);
+    block.editsHeld = block.lfoIsSilent || (modDest != 1 && modDest != 2);
+    block.heldEdits = clampedEdits(params.edit1, params.edit2);
+
+    // The noise LFO and a noise oscillator draw from one generator in turn, sample by sample, so
+    // those keep to one pass.
+    const bool twoPasses = rendersInTwoPasses(params.oscType) &&
+                           !(juce::jlimit(0, 4, params.modType) == 3 && modelMayDrawNoise(params.oscType));
+    block.renderChunk = chunkRendererFor(params.oscType, params.wave, twoPasses);
+}
+
+Engine::ChunkRenderer Engine::chunkRendererFor(int oscType, int wave, bool twoPasses)
+{
+    // The model holds for the whole block, so each has a loop of its own with the model's switch
+    // folded away. Unison has one for each of its 16 waves, so that its voice count and shape fold
+    // away too and its voices' loop unrolls.
+    if (twoPasses)
+        return oscType == 8 ? &Engine::renderInTwoPasses<8> : &Engine::renderInTwoPasses<14>;
+    if (oscType == 3)
+    {
+        static constexpr auto unison = []<size_t... Waves>(std::index_sequence<Waves...>)
+        {
+            return std::array<ChunkRenderer, sizeof...(Waves)>{ &Engine::renderInOnePass<3, (int) Waves>... };
+        }
+        (std::make_index_sequence<16>{});
+        return unison[(size_t) (std::max(0, wave) % 16)];
+    }
+    static constexpr auto onePass = []<size_t... Types>(std::index_sequence<Types...>)
+    {
+        return std::array<ChunkRenderer, sizeof...(Types)>{ &Engine::renderInOnePass<(int) Types, -1>... };
+    }
+    (std::make_index_sequence<16>{});
+    // Below zero plays the first model, and from 15 up the silent one, as the switch would.
+    return onePass[(size_t) juce::jlimit(0, 15, oscType)];
+}
+
+template <int OscType, int Wave>
+float Engine::nextDrivenSample(const BlockConstants& block, const ControlStep& step)
+{
+    // Edits the LFO leaves alone are clamped once a block rather than every sample.
+    const Edits edits = block.editsHeld ? block.heldEdits : clampedEdits(step.edit1, step.edit2);
+    const float osc = oscillatorSample(OscType, Wave >= 0 ? Wave : params.wave, step.hz, edits);
     return std::tanh(constants.driveGain * osc) / constants.driveNorm; // softClip(osc, drive)
 }
 
@@ -198,6 +236,7 @@ float Engine::nextFilteredSample(float driven, const ControlStep& step)
 
 // Flattened, like the pass below: every per-sample function inlines into the sample loop, which
 // costs less than the calls.
+template <int OscType, int Wave>
 [[gnu::flatten]] int Engine::renderInOnePass(const BlockConstants& block, PendingEvents& events, int start,
                                              int maxLength, float* outs, float* pans)
 {
@@ -207,7 +246,7 @@ float Engine::nextFilteredSample(float driven, const ControlStep& step)
         // The oscillator's maths between pitch and envelope: in this order the processor overlaps
         // them best.
         ControlStep step = nextPitchStep(block);
-        const float driven = nextDrivenSample(step);
+        const float driven = nextDrivenSample<OscType, Wave>(block, step);
         finishControlStep(block, step);
         outs[k] = nextFilteredSample(driven, step);
         pans[k] = step.pan;
@@ -220,6 +259,7 @@ float Engine::nextFilteredSample(float driven, const ControlStep& step)
     overlap, where one loop doing both keeps it waiting on each sample's calls in turn. The run ends
     before any event, so that what an event changes holds for all of its audio; a restart of the
     sample playback waits for the audio of its own sample. */
+template <int OscType>
 [[gnu::flatten]] int Engine::renderInTwoPasses(const BlockConstants& block, PendingEvents& events, int start,
                                                int maxLength, float* outs, float* pans)
 {
@@ -245,7 +285,7 @@ float Engine::nextFilteredSample(float driven, const ControlStep& step)
     {
         if (anyRestart && restartNotes[k] >= 0)
             restartPcmPlayback(restartNotes[k]);
-        outs[k] = nextFilteredSample(nextDrivenSample(steps[k]), steps[k]);
+        outs[k] = nextFilteredSample(nextDrivenSample<OscType, -1>(block, steps[k]), steps[k]);
         pans[k] = steps[k].pan;
     }
     return length;

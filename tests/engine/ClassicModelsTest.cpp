@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 using quelo::test::Osc;
@@ -173,6 +174,65 @@ TEST(UnisonModel, DetunedVoicesSpreadEvenlyWithAFixedOffset)
         if (c.cents.size() + 1 < (size_t) zyr::Engine::numPhases)
         {
             EXPECT_EQ(osc.engine.getOscPhase((int) c.cents.size() + 1), 0.0) << "unused voices stand still";
+        }
+    }
+}
+
+TEST(UnisonModel, EveryWaveSumsItsVoicesAsTheyAreDefinedWhileControlsMoveAndTheRateChanges)
+{
+    // Steady stretches, then a new spread, a new interval and a sliding pitch, then another rate.
+    struct Stretch
+    {
+        int samples;
+        float hz, e1, e2;
+        bool slide;
+    };
+    const Stretch stretches[] = { { 40, 220.0f, 64.0f, 127.0f, false },
+                                  { 40, 220.0f, 100.0f, 127.0f, false },
+                                  { 40, 220.0f, 100.0f, 30.0f, false },
+                                  { 40, 220.0f, 100.0f, 30.0f, true },
+                                  { 40, 333.0f, 0.0f, 64.0f, false } };
+    for (int wave = 0; wave < 16; ++wave)
+    {
+        const int voices = wave % 4 + 3;
+        const int shape = (wave / 4) % 4;
+        Osc osc(3, wave);
+        double sampleRate = rate;
+        std::array<double, 6> phases{};
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            if (pass == 1)
+            {
+                sampleRate = 96000.0;
+                osc.engine.prepare(sampleRate, 64);
+                for (size_t j = 0; j < phases.size(); ++j)
+                    phases[j] = osc.engine.getOscPhase((int) j);
+            }
+            for (const auto& stretch : stretches)
+                for (int i = 0; i < stretch.samples; ++i)
+                {
+                    const float hz = stretch.slide ? stretch.hz + 0.37f * (float) i : stretch.hz;
+                    const float spread = 36.0f * (stretch.e1 / 127.0f);
+                    float expected = 0.0f;
+                    for (int j = 0; j < voices; ++j)
+                    {
+                        float ratio = zyr::oscmaps::intervalRatio(stretch.e2);
+                        if (j > 0)
+                        {
+                            const float offset = j % 2 == 1 ? -0.35f : 0.35f;
+                            const float cents =
+                                (2.0f * (float) (j - 1) / (float) (voices - 2) - 1.0f) * spread + offset;
+                            ratio = std::exp2(cents / 1200.0f);
+                        }
+                        const float value = zyr::oscmaps::basicShape(shape, (float) phases[(size_t) j]);
+                        expected = j == 0 ? value : expected + value;
+                        phases[(size_t) j] += increment(ratio, hz, sampleRate);
+                        phases[(size_t) j] -= std::floor(phases[(size_t) j]);
+                    }
+                    expected /= (float) voices;
+                    ASSERT_EQ(osc.next(hz, stretch.e1, stretch.e2), expected)
+                        << "wave " << wave << " pass " << pass << " hz " << hz << " e1 " << stretch.e1;
+                }
         }
     }
 }
