@@ -23,7 +23,7 @@ constexpr bool alwaysFinite = requires
     write and advance, on the running state given. Inlined where it is used, so that a state
     copied there is the caller's own local, which the compiler can keep in registers; through a
     reference it would stay in memory. */
-template <typename Effect>
+template <bool CleanInLoop, typename Effect>
 [[gnu::always_inline]] inline void runFrame(juce::AudioBuffer<float>& buffer, quelo::FxSlotState& slot,
                                             const Effect& effect, quelo::FxRunningState& state)
 {
@@ -32,13 +32,19 @@ template <typename Effect>
     DelayLines lines{ slot.delayL.data(), slot.delayR.data(), (int) slot.delayL.size(), slot.writePos };
     const int numSamples = buffer.getNumSamples();
 
-    // Input that is no number is silence. Cleaned in a pass of its own, which the compiler can
-    // vectorise; each sample is overwritten by the effect's output anyway.
-    for (int i = 0; i < numSamples; ++i)
-        left[i] = quelo::finiteOr(left[i], 0.0f);
-    if (right != nullptr)
+    // Input that is no number is silence. In a long block it is cleaned in a pass of its own,
+    // which the compiler can vectorise; each sample is overwritten by the effect's output anyway.
+    // In a block of a few samples, setting up those passes costs more than cleaning each sample
+    // as it is read, which gives the same input.
+    if constexpr (!CleanInLoop)
+    {
         for (int i = 0; i < numSamples; ++i)
-            right[i] = quelo::finiteOr(right[i], 0.0f);
+            left[i] = quelo::finiteOr(left[i], 0.0f);
+        if (right != nullptr)
+            for (int i = 0; i < numSamples; ++i)
+                right[i] = quelo::finiteOr(right[i], 0.0f);
+    }
+    const auto read = [](float x) { return CleanInLoop ? quelo::finiteOr(x, 0.0f) : x; };
 
     // The loop calls nothing that could reach the slot, so that a copied state can stay in
     // registers; an output that is no number leaves the loop for the reset, and the loop then
@@ -48,8 +54,8 @@ template <typename Effect>
     {
         for (; i < numSamples; ++i)
         {
-            const float inL = left[i];
-            const float inR = right != nullptr ? right[i] : inL;
+            const float inL = read(left[i]);
+            const float inR = right != nullptr ? read(right[i]) : inL;
             const Stereo out = effect.process(state, lines, inL, inR);
             if constexpr (!alwaysFinite<Effect>)
                 if (!std::isfinite(out.left) || !std::isfinite(out.right))
@@ -83,7 +89,7 @@ void runSlot(juce::AudioBuffer<float>& buffer, quelo::FxSlotState& slot, const E
     // would cost more than it saves.
     if (buffer.getNumSamples() < 8)
     {
-        runFrame(buffer, slot, blockEffect, slot);
+        runFrame<true>(buffer, slot, blockEffect, slot);
         return;
     }
     // Otherwise on copies that no store to the audio can alias, so that the compiler can keep
@@ -91,7 +97,7 @@ void runSlot(juce::AudioBuffer<float>& buffer, quelo::FxSlotState& slot, const E
     // reading them again after every written sample.
     const Effect effect = blockEffect;
     quelo::FxRunningState state = slot;
-    runFrame(buffer, slot, effect, state);
+    runFrame<false>(buffer, slot, effect, state);
     static_cast<quelo::FxRunningState&>(slot) = state;
 }
 
