@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 
+#include "common/DenormalGuard.h"
 #include "common/FiniteValues.h"
 #include "editor/PluginEditor.h"
 #include "editor/StandaloneEditor.h"
@@ -140,14 +141,16 @@ void ZYRVSTAudioProcessor::releaseResources()
 
 void ZYRVSTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) QUELOVST_NONBLOCKING
 {
-    juce::ScopedNoDenormals noDenormals;
+    const quelo::ScopedFlushDenormals noDenormals;
     // Most blocks bring the values of the last one, and applying those again would change nothing.
     if (parameterSources.refresh(latestParameters))
         applyParameters(latestParameters);
 
-    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
+    auto& position = blockPosition;
     if (auto* head = getPlayHead())
         position = head->getPosition();
+    else
+        position.reset();
 
     double bpm = quelo::defaultTempo;
     if (position.hasValue())

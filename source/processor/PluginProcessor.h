@@ -99,6 +99,9 @@ private:
     quelo::ParameterSources parameterSources{ apvts };
     quelo::ParameterSnapshot latestParameters; // as last applied
     RackSettings rack;
+    // The host's position for the block being processed: kept here, as building an empty one on
+    // the stack every block clears more than a hundred bytes.
+    juce::Optional<juce::AudioPlayHead::PositionInfo> blockPosition;
     RetiredBankReleaser retiredBankReleaser{ engine };
 
     void applyParameters(const quelo::ParameterSnapshot& values);
