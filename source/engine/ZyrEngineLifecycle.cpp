@@ -1,5 +1,6 @@
 #include "engine/ZyrEngine.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -57,8 +58,11 @@ void Engine::setParams(const Params& newParams)
     const bool oldAmpEg = params.ampEg;
     const bool oldRoll = params.roll;
     const int oldDivisions = params.rollDivisions;
-    // Most blocks bring the same values as the last: their constants stand.
-    const bool changed = !(newParams == params);
+    // Most blocks bring the same values as the last: their constants stand. The edits are compared
+    // by their bits as well, as a value compare takes -0 for +0 and the models keep a zero's sign.
+    const auto sameBits = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
+    const bool changed =
+        !(newParams == params) || !sameBits(newParams.edit1, params.edit1) || !sameBits(newParams.edit2, params.edit2);
     params = newParams;
     if (changed)
         updateParameterConstants();

@@ -271,6 +271,38 @@ TEST(PcmModels, WaveShaperKeepsFullScaleAndFoldsTowardsASine)
     EXPECT_NEAR(voice.engine.nextOscillatorSample(noteHz(60), 127.0f, 127.0f), std::sin(15.0f * 1.5707964f), 1e-6f);
 }
 
+TEST(PcmModels, AZeroEditKeepsItsSignFromOneSetOfParametersToTheNext)
+{
+    // The shaper's blend keeps the sign of a zero edit 2 on a zero sample, and a high-pass filter
+    // fresh from a reset passes it on: the first output sample is -0 or +0.
+    const auto firstOutput = [](std::vector<float> edit2Settings)
+    {
+        Voice voice;
+        auto zone = rampZone(100);
+        zone.samples.setSample(0, 0, -0.0f);
+        zone.samples.setSample(0, 1, -0.5f);
+        voice.publish({ { 0, std::move(zone) } });
+        zyr::Params p;
+        p.oscType = 14;
+        p.filterType = 1;
+        for (const float edit2 : edit2Settings)
+        {
+            p.edit2 = edit2;
+            voice.engine.setParams(p);
+        }
+        voice.engine.noteOn(60, 1.0f);
+        juce::AudioBuffer<float> buffer(1, 1);
+        juce::MidiBuffer midi;
+        voice.engine.render(buffer, midi, nullptr);
+        return buffer.getSample(0, 0);
+    };
+    const float direct = firstOutput({ -0.0f });
+    ASSERT_EQ(direct, 0.0f);
+    ASSERT_TRUE(std::signbit(direct));
+    EXPECT_EQ(std::signbit(firstOutput({ 0.0f, -0.0f })), std::signbit(direct));
+    EXPECT_FALSE(std::signbit(firstOutput({ -0.0f, 0.0f })));
+}
+
 TEST(PcmModels, CombModelRunsThePcmSourceThroughTheComb)
 {
     Voice pcm, comb;
