@@ -161,6 +161,7 @@ const std::map<juce::String, const char*> expectedHashes = {
     { "noise lfo on a drum stand-in", "1395b7f12ccc7b45" },
     { "noise lfo on wave shaping", "0d03844df40d3611" },
     { "automation between blocks", "d37d42b5aee3b050" },
+    { "panel changes between blocks", "4765fce709d0950d" },
     { "mono bus", "a8ab4a36a2f6d144" },
 };
 
@@ -273,6 +274,26 @@ std::vector<GoldenCase> goldenCases()
                              { 35666, "modDepth", 110.0f },                               // of 1
                              { 40689, "oscType", 8.0f } };                                // of 64
     cases.push_back(automated);
+
+    // What the voice works out once for a panel, changed between blocks: Unison's wave and edits,
+    // the LFO moving onto the edits and off them, and the noise LFO on and off under PCM + WS, which
+    // moves that model between its ways of rendering.
+    auto unison = sweptVoice;
+    unison.insert(unison.end(), { { "oscType", 3.0f }, { "wave", 5.0f } });
+    GoldenCase panel{ "panel changes between blocks", unison };
+    panel.automation = { { 5022, "wave", 2.0f },                                    // before a block of 512
+                         { 5534, "edit1", 100.0f },                                 // of 1
+                         { 10621, "wave", 13.0f },                                  // of 333
+                         { 15976, "modDepth", 110.0f },                             // of 4096
+                         { 15976, "modDest", 1.0f },    { 25094, "modDest", 2.0f }, // of 16
+                         { 25110, "edit2", 30.0f },                                 // of 512
+                         { 25622, "modDest", 3.0f },                                // of 1
+                         { 30645, "oscType", 14.0f },                               // of 64
+                         { 30645, "wave", 0.0f },       { 31042, "modType", 3.0f }, // of 4096
+                         { 35154, "modType", 0.0f },                                // of 512
+                         { 35731, "oscType", 3.0f },                                // of 333
+                         { 35731, "wave", 75.0f },      { 40688, "edit1", 0.0f } }; // of 1
+    cases.push_back(panel);
 
     auto mono = rack;
     mono.push_back({ "modDest", 5.0f });
