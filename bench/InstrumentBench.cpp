@@ -46,7 +46,7 @@ void fullRack(benchmark::State& state)
             float* left = floorBuffer.getWritePointer(0);
             float* right = floorBuffer.getWritePointer(1);
             voice.run(left, right, blockSize, oscillator);
-            const juce::ScopedNoDenormals noDenormals;
+            const quelo::ScopedFlushDenormals noDenormals;
             chorus.run(left, right, blockSize);
             delay.run(left, right, blockSize);
             reverb.run(left, right, blockSize);

@@ -3,6 +3,7 @@
 // The voice's floor: the arithmetic the swept voice needs per sample, written as a plain loop with
 // everything that is constant within a block worked out once, around the floors of the models.
 #include "BenchSupport.h"
+#include "common/DenormalGuard.h"
 #include "engine/OscillatorMaps.h"
 
 #include <cmath>
@@ -31,7 +32,7 @@ struct VoiceFloor
     template <typename Oscillator>
     void run(float* left, float* right, int n, Oscillator&& oscillator)
     {
-        const juce::ScopedNoDenormals noDenormals; // as processBlock runs
+        const quelo::ScopedFlushDenormals noDenormals; // as processBlock runs
         for (int i = 0; i < n; ++i)
         {
             lfoPhase = wrap(lfoPhase + lfoStep);

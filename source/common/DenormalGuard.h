@@ -1,9 +1,11 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
-#if defined(__SSE__)
+// x86-64 always has SSE; compilers that do not say so (MSVC) are told here.
+#if defined(__SSE__) || defined(_M_X64)
+#define QUELOVST_HAS_MXCSR 1
 #include <xmmintrin.h>
+#else
+#include <juce_audio_basics/juce_audio_basics.h>
 #endif
 
 namespace quelo
@@ -15,7 +17,7 @@ namespace quelo
 class ScopedFlushDenormals
 {
 public:
-#if defined(__SSE__)
+#if defined(QUELOVST_HAS_MXCSR)
     ScopedFlushDenormals() noexcept : saved(_mm_getcsr())
     {
         if ((saved & flushFlags) != flushFlags)

@@ -203,6 +203,11 @@ private:
         juce::MidiBufferIterator next, end;
         bool anyAtOrBefore(int sample) const { return next != end && (*next).samplePosition <= sample; }
     };
+    struct BlockConstants;
+    /** A loop making up to maxLength samples from sample start into outs and pans; it returns how
+        many it made. */
+    using ChunkRenderer = int (Engine::*)(const BlockConstants&, PendingEvents&, int start, int maxLength, float* outs,
+                                          float* pans);
     /** What holds for a whole block. */
     struct BlockConstants
     {
@@ -214,7 +219,7 @@ private:
         bool editsHeld = false;
         Edits heldEdits{};
         /** The loop that makes a chunk of samples for the panel's model. */
-        int (Engine::*renderChunk)(const BlockConstants&, PendingEvents&, int, int, float*, float*) = nullptr;
+        ChunkRenderer renderChunk = nullptr;
     };
     /** What a sample's audio needs from its controls. Left uninitialised in the arrays of a chunk,
         which every step fills before its audio reads it. */
@@ -229,17 +234,16 @@ private:
     ControlStep nextPitchStep(const BlockConstants& block);
     void finishControlStep(const BlockConstants& block, ControlStep& step);
     /** The oscillator's sample for a model given by the caller: a constant type folds the model's
-        switch away. */
+        switch away. Defined with the models, which compile in one unit with the render loop. */
     [[gnu::always_inline]] inline float oscillatorSample(int oscType, int wave, float hz, Edits edits);
     /** The oscillator through the drive, for a model and a wave fixed at compile time; a Wave of -1
         reads the panel's. */
     template <int OscType, int Wave>
     float nextDrivenSample(const BlockConstants& block, const ControlStep& step);
     float nextFilteredSample(float driven, const ControlStep& step);
-    using ChunkRenderer = int (Engine::*)(const BlockConstants&, PendingEvents&, int, int, float*, float*);
     /** The loop for a model and wave, each with the model's switch folded away. */
     static ChunkRenderer chunkRendererFor(int oscType, int wave, bool twoPasses);
-    /** Up to maxLength samples from sample start into outs and pans; both return how many they made. */
+    /** The loops themselves: one pass doing each sample in turn, or two passes, controls first. */
     template <int OscType, int Wave>
     [[gnu::flatten]] int renderInOnePass(const BlockConstants& block, PendingEvents& events, int start, int maxLength,
                                          float* outs, float* pans);

@@ -99,8 +99,8 @@ private:
     quelo::ParameterSources parameterSources{ apvts };
     quelo::ParameterSnapshot latestParameters; // as last applied
     RackSettings rack;
-    // The host's position for the block being processed: kept here, as building an empty one on
-    // the stack every block clears more than a hundred bytes.
+    // The host's position for the block being processed. Kept here, as an empty one made on the
+    // stack was cleared in full, more than a hundred bytes, every block.
     juce::Optional<juce::AudioPlayHead::PositionInfo> blockPosition;
     RetiredBankReleaser retiredBankReleaser{ engine };
 

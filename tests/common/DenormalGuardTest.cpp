@@ -1,8 +1,9 @@
 #include "common/DenormalGuard.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
-#if defined(__SSE__)
+#if defined(QUELOVST_HAS_MXCSR)
 #include <xmmintrin.h>
 
 namespace
@@ -27,6 +28,7 @@ struct Probe
 
 TEST(ScopedFlushDenormals, FlushesWhileItLivesAndGivesTheCallersStateBackWithoutTheFlagsRaisedMeanwhile)
 {
+    const unsigned processState = _mm_getcsr();
     for (const unsigned callerState : { defaultState, defaultState | flushFlags })
     {
         _mm_setcsr(callerState);
@@ -45,6 +47,26 @@ TEST(ScopedFlushDenormals, FlushesWhileItLivesAndGivesTheCallersStateBackWithout
             EXPECT_NE(probe.denormalResult(), 0.0f);
         }
     }
-    _mm_setcsr(defaultState);
+    _mm_setcsr(processState);
+}
+
+TEST(ScopedFlushDenormals, SetsTheSameStateAsJuceDoes)
+{
+    const unsigned processState = _mm_getcsr();
+    for (const unsigned callerState : { defaultState, defaultState | flushFlags, defaultState | 0x20u })
+    {
+        _mm_setcsr(callerState);
+        unsigned juceState = 0, ownState = 0;
+        {
+            const juce::ScopedNoDenormals guard;
+            juceState = _mm_getcsr();
+        }
+        {
+            const quelo::ScopedFlushDenormals guard;
+            ownState = _mm_getcsr();
+        }
+        EXPECT_EQ(ownState, juceState) << "caller's state " << callerState;
+    }
+    _mm_setcsr(processState);
 }
 #endif
