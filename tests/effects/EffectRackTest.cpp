@@ -85,14 +85,18 @@ TEST(EffectRack, MonoBuffersFeedTheLeftInputToBothSides)
 
 TEST(EffectRack, AnInputThatIsNoNumberIsSilenceOnItsOwnChannelOnly)
 {
-    FxRig rig;
-    juce::AudioBuffer<float> buffer(2, 4);
-    buffer.clear();
-    buffer.setSample(0, 1, std::numeric_limits<float>::quiet_NaN());
-    buffer.setSample(1, 1, 0.5f);
-    ZYRVSTAudioProcessor::processFxSlot(buffer, rig.slot, 11, 0.0f, 127.0f, 120.0);
-    EXPECT_EQ(buffer.getSample(0, 1), 0.0f);
-    EXPECT_FLOAT_EQ(buffer.getSample(1, 1), std::tanh(0.5f) * 1.5f);
+    // Blocks of a few samples clean each sample as it is read, longer ones in a pass first.
+    for (const int size : { 4, 64 })
+    {
+        FxRig rig;
+        juce::AudioBuffer<float> buffer(2, size);
+        buffer.clear();
+        buffer.setSample(0, 1, std::numeric_limits<float>::quiet_NaN());
+        buffer.setSample(1, 1, 0.5f);
+        ZYRVSTAudioProcessor::processFxSlot(buffer, rig.slot, 11, 0.0f, 127.0f, 120.0);
+        EXPECT_EQ(buffer.getSample(0, 1), 0.0f) << "block of " << size;
+        EXPECT_FLOAT_EQ(buffer.getSample(1, 1), std::tanh(0.5f) * 1.5f) << "block of " << size;
+    }
 }
 
 TEST(EffectRack, TypesOutsideTheListAreLimited)
