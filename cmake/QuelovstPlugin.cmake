@@ -37,6 +37,7 @@ set(QUELOVST_SOURCES
   source/engine/ZyrEngineNotes.cpp
   source/engine/ZyrEngineVoice.cpp
   source/engine/ZyrEnginePcmLoader.cpp
+  source/engine/PcmSampleDecoder.cpp
   source/effects/FxSlotState.cpp
   source/effects/EffectRack.cpp
   source/presets/PatternDumpReceiver.cpp
@@ -44,6 +45,8 @@ set(QUELOVST_SOURCES
   source/presets/PresetImport.cpp
   source/presets/Randomiser.cpp
   source/common/InputLimits.cpp
+  source/common/InputFiles.cpp
+  source/common/OutputFiles.cpp
   source/editor/ZYRVSTLookAndFeel.cpp
   source/editor/ValueTexts.cpp
   source/editor/EditorWidgets.cpp

@@ -1,5 +1,6 @@
 #include "common/InputLimits.h"
 
+#include "common/InputFiles.h"
 #include "common/InputMessages.h"
 
 #include <algorithm>
@@ -12,16 +13,9 @@ namespace quelo::input
 {
 juce::Result readTextFile(const juce::File& file, juce::String& text)
 {
-    juce::FileInputStream stream(file);
-    if (!stream.openedOk())
-        return juce::Result::fail(inputtext::cannotRead);
-
-    // The length a file reports can be wrong (a device, a growing file), so the reading itself is bounded.
-    juce::MemoryOutputStream read;
-    read.writeFromInputStream(stream, maxFileBytes + 1);
-    if ((juce::int64) read.getDataSize() > maxFileBytes)
-        return juce::Result::fail(inputtext::tooLarge);
-    const juce::MemoryBlock data(read.getData(), read.getDataSize());
+    juce::MemoryBlock data;
+    if (const auto read = readWholeFile(file, data); read.failed())
+        return read;
     if (data.isEmpty())
         return juce::Result::fail(inputtext::empty);
     const auto* bytes = static_cast<const unsigned char*>(data.getData());
@@ -178,7 +172,11 @@ const char* checkedStateXml(const void* data, size_t size, size_t& textSize)
     if (data == nullptr || size <= 8 || juce::ByteOrder::littleEndianInt(data) != xmlMagic)
         return nullptr;
     const auto* text = static_cast<const char*>(data) + 8;
-    textSize = juce::jmin((size_t) juce::ByteOrder::littleEndianInt(static_cast<const char*>(data) + 4), size - 8);
+    // JUCE reads the length as a signed int: from 2^31 on it restores nothing, without a word.
+    const auto declared = juce::ByteOrder::littleEndianInt(static_cast<const char*>(data) + 4);
+    if (declared == 0 || declared > (juce::uint32) std::numeric_limits<int>::max())
+        return nullptr;
+    textSize = juce::jmin((size_t) declared, size - 8);
     // The text ends with its one zero byte: JUCE's XML parser loops for ever on a zero inside it.
     if (const auto* zero = static_cast<const char*>(std::memchr(text, 0, textSize)))
         if (zero != text + textSize - 1)
@@ -191,6 +189,19 @@ const char* checkedStateXml(const void* data, size_t size, size_t& textSize)
     if (xml.find("<!") != std::string_view::npos || xml.find("<?", 1) != std::string_view::npos)
         return nullptr;
     return text;
+}
+
+juce::String shownName(const juce::String& name)
+{
+    // Counting stops after the bound, so a long name is not walked to its end.
+    auto p = name.getCharPointer();
+    for (int i = 0; i < maxShownNameLength; ++i)
+        if (p.getAndAdvance() == 0)
+            return name;
+    if (p.isEmpty())
+        return name;
+    return juce::String(name.getCharPointer(), (size_t) maxShownNameLength - 1) +
+           juce::String(juce::CharPointer_UTF8("\xe2\x80\xa6"));
 }
 
 juce::Result parseJsonFile(const juce::File& file, juce::var& result)

@@ -39,6 +39,13 @@ bool isUtf8Text(const char* data, size_t size);
     than maxNesting; nullptr otherwise. */
 const char* checkedStateXml(const void* data, size_t size, size_t& textSize);
 
+/** The most characters of a name from a file that the window and the messages show. */
+inline constexpr int maxShownNameLength = 64;
+
+/** A name from a file as it is shown: at most maxShownNameLength characters, the cut marked with an
+    ellipsis, so a name of megabytes costs no more to show than a short one. */
+juce::String shownName(const juce::String& name);
+
 /** readTextFile, then the nesting bound, then JUCE's JSON parser. */
 juce::Result parseJsonFile(const juce::File& file, juce::var& result);
 } // namespace quelo::input

@@ -76,7 +76,7 @@ void ZYRVSTAudioProcessorEditor::importPresetFile(const juce::File& file)
             bool enabled = false;
             if (isJsonObject(entry))
             {
-                const auto given = entry.getProperty("name", {}).toString().trim();
+                const auto given = quelo::input::shownName(entry.getProperty("name", {}).toString().trim());
                 if (given.isNotEmpty())
                     name = given;
                 enabled = isJsonObject(entry.getProperty("preset", {}));
@@ -95,7 +95,7 @@ void ZYRVSTAudioProcessorEditor::importPresetFile(const juce::File& file)
     }
     else
     {
-        presetBox.addItem(file.getFileNameWithoutExtension(), 1);
+        presetBox.addItem(quelo::input::shownName(file.getFileNameWithoutExtension()), 1);
     }
     presetBox.setSelectedId(selectedId, juce::dontSendNotification);
     fillingPresetBox = false;

@@ -99,6 +99,8 @@ void ZYRVSTAudioProcessorEditor::addHeader()
     const auto bankName = processorRef.getLoadedPcmBankName();
     styleHeaderLabel(pcmLabel, bankName.isNotEmpty() ? bankName : juce::String(text::internalPcm), secondary,
                      font(10.0f), juce::Justification::centred);
+    // A restored sound whose bank did not load says why.
+    pcmLabel.setTooltip(processorRef.getPcmBankProblem());
 
     for (auto* widget : std::initializer_list<juce::Component*>{ &titleLabel, &subtitleLabel, &importButton, &presetBox,
                                                                  &randomButton, &seedLabel, &pcmButton, &pcmLabel })

@@ -12,6 +12,11 @@ inline juce::String manifestNotFound(const juce::File& manifest)
     return "PCM bank manifest not found: " + manifest.getFullPathName();
 }
 
+inline juce::String manifestUnreadable(const juce::File& manifest, const juce::String& reason)
+{
+    return "PCM bank manifest cannot be read: " + manifest.getFullPathName() + ": " + reason;
+}
+
 inline juce::String invalidJson(const juce::String& parserMessage)
 {
     return "Invalid PCM bank JSON: " + parserMessage;
@@ -32,9 +37,21 @@ inline juce::String noSlotsArray()
     return "PCM bank does not contain a slots array.";
 }
 
-inline juce::String noReadableZones()
+inline juce::String noReadableZones(const juce::StringArray& warnings = {})
 {
-    return "PCM bank contains no readable sample zones.";
+    juce::String report = "PCM bank contains no readable sample zones.";
+    if (!warnings.isEmpty())
+        report << "\n\nWarnings:\n" << warnings.joinIntoString("\n");
+    return report;
+}
+
+/** The most memory a bank's samples may take, decoded: far more than any instrument's bank needs, far
+    less than a host can give up. A manifest can name one file in every zone. */
+inline constexpr juce::int64 mostBankBytes = juce::int64(1) << 30;
+
+inline juce::String tooLarge()
+{
+    return "PCM bank refused: its samples would take more than 1 GB of memory.";
 }
 
 inline juce::String couldNotRead(const juce::String& fileText)
@@ -54,7 +71,7 @@ inline juce::String tooManyChannels(const juce::String& fileText, int channels)
 
 inline juce::String endsEarly(const juce::String& fileText)
 {
-    return "Sample file ends before its header says; the rest plays as silence: " + fileText;
+    return "Sample file holds fewer frames than its header says; only those play: " + fileText;
 }
 
 inline juce::String nonFiniteSamples(const juce::String& fileText)

@@ -1,5 +1,7 @@
+#include "common/InputFiles.h"
 #include "common/InputLimits.h"
 #include "engine/PcmBankReport.h"
+#include "engine/PcmSampleDecoder.h"
 #include "engine/ZyrEngine.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -7,41 +9,13 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <map>
 
 namespace zyr
 {
 namespace
 {
 constexpr double longestSampleSeconds = 300.0;
-constexpr unsigned mostChannels = 8; // more is no sample for an instrument, and a header can claim thousands
-
-/** Whether an uncompressed file holds fewer bytes than its header promises; the reader pads with
-    silence then, without a word. */
-bool endsEarly(const juce::AudioFormatReader& reader, const juce::File& file)
-{
-    const auto format = reader.getFormatName();
-    if (format != "WAV file" && format != "AIFF file")
-        return false;
-    const auto promised = reader.lengthInSamples * (juce::int64) reader.numChannels * reader.bitsPerSample / 8;
-    return file.getSize() < promised;
-}
-
-/** Non-finite samples (possible in float files) would read as "no sample" inside the voice. */
-bool replaceNonFinite(juce::AudioBuffer<float>& samples)
-{
-    bool replaced = false;
-    for (int channel = 0; channel < samples.getNumChannels(); ++channel)
-    {
-        auto* data = samples.getWritePointer(channel);
-        for (int i = 0; i < samples.getNumSamples(); ++i)
-            if (!std::isfinite(data[i]))
-            {
-                data[i] = 0.0f;
-                replaced = true;
-            }
-    }
-    return replaced;
-}
 
 /** JUCE counts arrays as objects too; the manifest means JSON objects only. */
 bool isJsonObject(const juce::var& value)
@@ -58,50 +32,57 @@ struct BankBuilder
     juce::StringArray warnings;
     int loadedSlots = 0;
     int loadedZones = 0;
+    // Each file is decoded once, however many zones use it; the zones' copies count against the limit.
+    std::map<juce::String, std::shared_ptr<const pcmdecode::DecodedSample>> decodedFiles;
+    juce::int64 bankBytes = 0;
+    bool overLimit = false;
 
     void warn(const juce::String& text) { warnings.addIfNotAlreadyThere(text); }
+
+    const pcmdecode::DecodedSample& decoded(const juce::File& path, const juce::String& fileText)
+    {
+        auto& entry = decodedFiles[path.getFullPathName()];
+        if (entry == nullptr)
+        {
+            const pcmdecode::Limits limits{ (juce::int64)(longestSampleSeconds * engineSampleRate),
+                                            pcmreport::mostBankBytes - bankBytes };
+            entry = std::make_shared<pcmdecode::DecodedSample>(pcmdecode::decode(formats, path, fileText, limits));
+        }
+        return *entry;
+    }
 
     void readZone(const juce::var& object, Engine::PcmSlot& slot)
     {
         const auto fileText = object.getProperty("file", {}).toString();
-        if (fileText.isEmpty())
+        if (fileText.isEmpty() || overLimit)
             return;
 
+        const auto shownFile = quelo::input::shownName(fileText);
         const auto path = juce::File::isAbsolutePath(fileText) ? juce::File(fileText) : folder.getChildFile(fileText);
-        std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(path));
-        if (reader == nullptr)
+        const auto& sample = decoded(path, shownFile);
+        if (sample.overLimit)
         {
-            warn(pcmreport::couldNotRead(fileText));
+            overLimit = true;
             return;
         }
-
-        const auto length = reader->lengthInSamples;
-        if (length < 2 || length > (juce::int64)(longestSampleSeconds * engineSampleRate))
+        if (sample.skipped.isNotEmpty())
         {
-            warn(pcmreport::invalidOrVeryLong(fileText));
+            warn(sample.skipped);
             return;
         }
+        for (const auto& warning : sample.warnings)
+            warn(warning);
 
-        if (reader->numChannels > mostChannels)
+        const int n = sample.samples.getNumSamples();
+        bankBytes += (juce::int64) n * (juce::int64) sizeof(float);
+        if (bankBytes > pcmreport::mostBankBytes)
         {
-            warn(pcmreport::tooManyChannels(fileText, (int) reader->numChannels));
+            overLimit = true;
             return;
         }
-
-        const int n = (int) length;
-        const int channels = std::max(1, (int) reader->numChannels);
-        juce::AudioBuffer<float> decoded(channels, n);
-        decoded.clear();
-        if (!reader->read(&decoded, 0, n, 0, true, true) || endsEarly(*reader, path))
-            warn(pcmreport::endsEarly(fileText));
-        if (replaceNonFinite(decoded))
-            warn(pcmreport::nonFiniteSamples(fileText));
 
         Engine::PcmZone zone;
-        zone.samples.setSize(1, n);
-        zone.samples.clear();
-        for (int channel = 0; channel < channels; ++channel)
-            zone.samples.addFrom(0, 0, decoded, channel, 0, n, 1.0f / (float) channels);
+        zone.samples.makeCopyOf(sample.samples);
 
         auto intOr = [&object](const char* key, int fallback)
         { return object.hasProperty(key) ? quelo::input::intFrom(object.getProperty(key, {}), fallback) : fallback; };
@@ -109,7 +90,7 @@ struct BankBuilder
         zone.highNote = juce::jlimit(zone.lowNote, 127, intOr("highNote", 127));
         zone.rootNote = juce::jlimit(0, 127, intOr("rootNote", 60));
         zone.loop = object.hasProperty("loop") ? (bool) object.getProperty("loop", {}) : true;
-        zone.sampleRate = reader->sampleRate;
+        zone.sampleRate = sample.sampleRate;
         zone.loopStart = juce::jlimit(0, n - 1, intOr("loopStart", 0));
         const int requestedEnd = intOr("loopEnd", n);
         zone.loopEnd = requestedEnd <= zone.loopStart ? zone.loopStart + 1 : std::min(requestedEnd, n);
@@ -158,6 +139,8 @@ juce::String Engine::loadPcmBank(const juce::File& file)
     const auto manifest = file.isDirectory() ? file.getChildFile("pcm_bank.json") : file;
     if (!manifest.existsAsFile())
         return pcmreport::manifestNotFound(manifest);
+    if (const auto regular = quelo::input::checkRegularFile(manifest); regular.failed())
+        return pcmreport::manifestUnreadable(manifest, regular.getErrorMessage());
 
     juce::var root;
     const auto parsed = quelo::input::parseJsonFile(manifest, root);
@@ -168,12 +151,12 @@ juce::String Engine::loadPcmBank(const juce::File& file)
 
     const auto format = root.getProperty("format", {}).toString();
     if (format.isNotEmpty() && format != "ZYRVST PCM Bank" && format != "Quelovst PCM Bank")
-        return pcmreport::unsupportedFormat(format);
+        return pcmreport::unsupportedFormat(quelo::input::shownName(format));
 
     auto bank = std::make_shared<PcmBank>();
-    bank->name = root.getProperty("name", {}).toString().trim();
+    bank->name = quelo::input::shownName(root.getProperty("name", {}).toString().trim());
     if (bank->name.isEmpty())
-        bank->name = manifest.getParentDirectory().getFileName();
+        bank->name = quelo::input::shownName(manifest.getParentDirectory().getFileName());
 
     const auto* slots = root.getProperty("slots", {}).getArray();
     if (slots == nullptr)
@@ -187,8 +170,10 @@ juce::String Engine::loadPcmBank(const juce::File& file)
         if (isJsonObject(entry))
             builder.readSlotEntry(entry, *bank);
 
+    if (builder.overLimit)
+        return pcmreport::tooLarge();
     if (builder.loadedZones == 0)
-        return pcmreport::noReadableZones();
+        return pcmreport::noReadableZones(builder.warnings);
 
     const auto name = bank->name;
     publishPcmBank(std::move(bank));

@@ -12,6 +12,11 @@ inline juce::String chooseSynth()
                                                "5.")); // an en dash
 }
 inline const char* const couldNotOpenDump = "Could not open MIDI dump.";
+/** The reason, from inputtext, starts in lower case; it follows as a sentence of its own. */
+inline juce::String couldNotOpenDumpBecause(const juce::String& reason)
+{
+    return juce::String(couldNotOpenDump) + " " + reason.substring(0, 1).toUpperCase() + reason.substring(1);
+}
 inline const char* const dumpTooLarge = "MIDI dump exceeds the 16 MB file limit.";
 inline const char* const incompleteDump = "Incomplete Current Pattern dump.";
 inline const char* const dumpTooLong = "Current Pattern dump is too long.";
@@ -36,6 +41,11 @@ inline juce::String importFailed(const juce::String& reason)
 }
 inline const char* const notAnObject = "Unsupported Quelo JSON: expected a JSON object.";
 inline const char* const libraryEmpty = "Invalid Quelo preset library: no presets found.";
+inline juce::String libraryRowMissing(int index, int rows)
+{
+    return "Library row " + juce::String(index) + " does not exist: the library has rows 0 to " +
+           juce::String(rows - 1) + ".";
+}
 inline const char* const libraryEntryInvalid = "Invalid Quelo preset library entry.";
 inline const char* const libraryRowEmpty = "The selected Quelo preset row is empty.";
 inline const char* const presetInvalid = "Invalid Quelo preset data.";

@@ -1,12 +1,14 @@
 #include "presets/PatternDumpReceiver.h"
 
+#include "common/InputFiles.h"
+#include "common/InputLimits.h"
 #include "presets/ImportMessages.h"
 
 namespace quelo
 {
 namespace
 {
-constexpr juce::int64 largestDumpFile = 16 * 1024 * 1024;
+constexpr juce::int64 largestDumpFile = input::maxFileBytes;
 constexpr int synthPartOffset = 258;
 constexpr int synthPartSize = 276;
 constexpr int effectChainOffset = 12;
@@ -95,19 +97,25 @@ juce::Result readPatternPreset(const juce::File& file, int synthIndex, juce::var
     if (synthIndex < 0 || synthIndex > 4)
         return juce::Result::fail(importtext::chooseSynth());
 
-    juce::FileInputStream stream(file);
-    if (!stream.openedOk())
-        return juce::Result::fail(importtext::couldNotOpenDump);
+    juce::String whyNot;
+    const auto opened = quelo::input::RegularFileStream::open(file, whyNot);
+    if (opened == nullptr)
+        return juce::Result::fail(importtext::couldNotOpenDumpBecause(whyNot));
+    auto& stream = *opened;
     if (stream.getTotalLength() > largestDumpFile)
         return juce::Result::fail(importtext::dumpTooLarge);
 
+    // The bound holds while reading too: a file can grow after its size was taken.
     PatternDumpReceiver receiver;
     uint8_t chunk[256];
+    juce::int64 total = 0;
     while (!stream.isExhausted() && !receiver.isComplete())
     {
         const int read = stream.read(chunk, (int) sizeof(chunk));
         if (read <= 0)
             break;
+        if ((total += read) > largestDumpFile)
+            return juce::Result::fail(importtext::dumpTooLarge);
         receiver.feed(chunk, (size_t) read);
     }
 

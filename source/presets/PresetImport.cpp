@@ -37,6 +37,16 @@ struct ParameterWriter
         ++count;
     }
 
+    /** A value from a JSON file: only a JSON number is one. JUCE would read a text, null, a switch,
+        an array or an object as some number too, and "12abc" as 12. */
+    void set(const char* id, const juce::var& value)
+    {
+        if (isJsonNumber(value))
+            set(id, (double) value);
+        else if (tree.getParameter(id) != nullptr)
+            refused.addIfNotAlreadyThere(id);
+    }
+
     void setSwitch(const char* id, bool on) { set(id, on ? 1.0 : 0.0); }
 
     /** A switch from a JSON value: true/false, or a number that is on when not 0. */
@@ -44,12 +54,14 @@ struct ParameterWriter
     {
         if (value.isBool())
             return setSwitch(id, (bool) value);
-        const double number = (double) value;
+        const double number = isJsonNumber(value) ? (double) value : std::nan("");
         if (!std::isfinite(number))
             refused.addIfNotAlreadyThere(id);
         else
             setSwitch(id, number != 0.0);
     }
+
+    static bool isJsonNumber(const juce::var& value) { return value.isInt() || value.isInt64() || value.isDouble(); }
 };
 
 juce::String normaliseKey(const juce::String& key)
@@ -217,7 +229,7 @@ int importEffects(const quelo::PresetFx& fx, const juce::var& row, const juce::v
                                              [&path](const juce::String& key) { return path.endsWithIgnoreCase(key); });
             if (matches)
             {
-                write.set(alias.id, (double) entry.second);
+                write.set(alias.id, entry.second);
                 break;
             }
         }
@@ -262,7 +274,7 @@ juce::String importLegacy(juce::DynamicObject& preset, const quelo::PresetFx& fx
     };
     for (const auto& synth : synthAliases)
         if (const auto* value = find(synth.aliases))
-            write.set(synth.id, (double) *value);
+            write.set(synth.id, *value);
 
     importEffects(fx, row, presetVar, write);
 
@@ -298,7 +310,7 @@ juce::String ZYRVSTAudioProcessor::importQueloPresetJson(const juce::File& file,
     if (root.getDynamicObject() == nullptr)
         return text::notAnObject;
 
-    juce::String name = file.getFileNameWithoutExtension();
+    juce::String name = quelo::input::shownName(file.getFileNameWithoutExtension());
     juce::String info;
     juce::var preset = root;
     juce::var row;
@@ -309,13 +321,14 @@ juce::String ZYRVSTAudioProcessor::importQueloPresetJson(const juce::File& file,
         const auto* presets = root.getProperty("presets", {}).getArray();
         if (presets == nullptr || presets->isEmpty())
             return text::libraryEmpty;
-        const int chosen = juce::jlimit(0, presets->size() - 1, index);
-        row = presets->getReference(chosen);
+        if (index < 0 || index >= presets->size())
+            return text::libraryRowMissing(index, presets->size());
+        row = presets->getReference(index);
         if (row.getDynamicObject() == nullptr)
             return text::libraryEntryInvalid;
-        name = row.getProperty("name", {}).toString();
+        name = quelo::input::shownName(row.getProperty("name", {}).toString());
         if (name.isEmpty())
-            name = "Preset " + juce::String(chosen + 1);
+            name = "Preset " + juce::String(index + 1);
         preset = row.getProperty("preset", {});
         if (preset.getDynamicObject() == nullptr)
             return text::libraryRowEmpty;

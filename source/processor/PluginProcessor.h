@@ -60,6 +60,13 @@ public:
                               double bpm);
     const FxSlotState& getFxSlot(int index) const { return fxSlots[(size_t) index]; }
 
+    /** Restores a state as setStateInformation does; fails, changing nothing, when the data is no
+        state of this instrument. A PCM bank it names that does not load is no failure: see
+        getPcmBankProblem. */
+    juce::Result restoreState(const void* data, size_t size);
+    /** Why the bank of the last restored state did not load, or empty when it did or there was none. */
+    const juce::String& getPcmBankProblem() const noexcept { return pcmBankProblem; }
+
     /** Loads a user PCM bank (a manifest or its folder); returns the loader's report. */
     juce::String loadPcmBank(const juce::File& file);
     juce::String getLoadedPcmBankName() const;
@@ -95,6 +102,7 @@ private:
     zyr::Engine engine;
     std::array<FxSlotState, 3> fxSlots;
     juce::String pcmBankPath;
+    juce::String pcmBankProblem;
     // Most blocks bring the same parameter values as the last: what they set then stands.
     quelo::ParameterSources parameterSources{ apvts };
     quelo::ParameterSnapshot latestParameters; // as last applied

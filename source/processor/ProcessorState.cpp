@@ -1,9 +1,11 @@
 #include "common/InputLimits.h"
+#include "common/InputMessages.h"
 #include "engine/PcmBankReport.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
+#include <limits>
 
 void ZYRVSTAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
@@ -48,17 +50,25 @@ void keepOnlySoundParameters(juce::ValueTree& state, juce::AudioProcessorValueTr
 
 void ZYRVSTAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    if (sizeInBytes > 0)
+        restoreState(data, (size_t) sizeInBytes);
+}
+
+juce::Result ZYRVSTAudioProcessor::restoreState(const void* data, size_t size)
+{
     // Broken UTF-8 makes JUCE's XML parser read past its buffer, and XML nested deeper than any state
     // would overflow its recursion on a host's stack: both are refused before parsing.
     size_t textSize = 0;
-    if (sizeInBytes <= 0 || quelo::input::checkedStateXml(data, (size_t) sizeInBytes, textSize) == nullptr)
-        return;
-    const auto xml = getXmlFromBinary(data, sizeInBytes);
+    std::unique_ptr<juce::XmlElement> xml;
+    if (size <= (size_t) std::numeric_limits<int>::max() &&
+        quelo::input::checkedStateXml(data, size, textSize) != nullptr)
+        xml = getXmlFromBinary(data, (int) size);
     if (xml == nullptr || !xml->hasTagName(apvts.state.getType()))
-        return;
+        return juce::Result::fail(quelo::statetext::notAState);
 
     auto state = juce::ValueTree::fromXml(*xml);
     pcmBankPath = state.getProperty(quelo::ids::pcmBankPathProperty).toString();
+    pcmBankProblem.clear();
 
     // States saved before "FX Chain" existed restore with direct routing.
     if (!state.getChildWithProperty("id", quelo::ids::fxChain).isValid())
@@ -72,12 +82,17 @@ void ZYRVSTAudioProcessor::setStateInformation(const void* data, int sizeInBytes
     keepOnlySoundParameters(state, apvts);
     apvts.replaceState(state);
 
-    // A bank that has gone missing keeps its path, so the next save still names it.
-    if (pcmBankPath.isNotEmpty() && juce::File(pcmBankPath).exists())
+    // A bank that does not load keeps its path, so the next save still names it once it is back;
+    // why it did not load is kept for whoever restored the state to show.
+    if (pcmBankPath.isNotEmpty())
     {
-        engine.loadPcmBank(juce::File(pcmBankPath));
+        const juce::File bank(pcmBankPath);
+        const auto report = bank.exists() ? engine.loadPcmBank(bank) : zyr::pcmreport::manifestNotFound(bank);
         retiredBankReleaser.releaseOrWait();
+        if (!zyr::pcmreport::isSuccess(report))
+            pcmBankProblem = report;
     }
+    return juce::Result::ok();
 }
 
 juce::String ZYRVSTAudioProcessor::loadPcmBank(const juce::File& file)
@@ -85,7 +100,10 @@ juce::String ZYRVSTAudioProcessor::loadPcmBank(const juce::File& file)
     const auto report = engine.loadPcmBank(file);
     retiredBankReleaser.releaseOrWait();
     if (zyr::pcmreport::isSuccess(report))
+    {
         pcmBankPath = (file.isDirectory() ? file.getChildFile("pcm_bank.json") : file).getFullPathName();
+        pcmBankProblem.clear();
+    }
     return report;
 }
 

@@ -128,7 +128,7 @@ TEST_F(PcmBankLoader, FailuresReportWhyAndKeepThePreviousBank)
         { R"({"name":"x"})", "PCM bank does not contain a slots array." },
         { R"({"slots":{"index":0}})", "PCM bank does not contain a slots array." },
         { R"({"slots":[{"index":0,"file":"missing.wav"},{"index":1}]})",
-          "PCM bank contains no readable sample zones." },
+          "PCM bank contains no readable sample zones.\n\nWarnings:\nCould not read missing.wav" },
     };
     for (const auto& c : cases)
     {
@@ -281,14 +281,15 @@ TEST_F(PcmBankLoader, DamagedSampleFilesAreRepairedOrSkippedAndReported)
     EXPECT_TRUE(load(R"({"slots":[{"index":0,"file":"nan.wav"}]})")
                     .endsWith("Warnings:\nSample values that are not finite numbers play as silence: nan.wav"));
 
-    // A file cut short: what is there plays, the rest is silence, and the report says so.
+    // A file cut short: the zone is what is there, and the report says so.
     writeRawWav(dir / "cut.wav", 1, 4000, 1000);
     zone = singleZone(R"({"file":"cut.wav"})");
     ASSERT_NE(zone, nullptr);
-    EXPECT_NEAR(zone->samples.getSample(0, 500), 8000.0f / 32768.0f, 1e-6f);
-    EXPECT_EQ(zone->samples.getSample(0, 3000), 0.0f);
+    EXPECT_EQ(zone->samples.getNumSamples(), 1000);
+    EXPECT_EQ(zone->loopEnd, 1000);
+    EXPECT_NEAR(zone->samples.getSample(0, 999), 8000.0f / 32768.0f, 1e-6f);
     EXPECT_TRUE(load(R"({"slots":[{"index":0,"file":"cut.wav"}]})")
-                    .endsWith("Sample file ends before its header says; the rest plays as silence: cut.wav"));
+                    .endsWith("Sample file holds fewer frames than its header says; only those play: cut.wav"));
 
     // A header claiming thousands of channels is not believed.
     writeRawWav(dir / "wide.wav", 5000, 100000, 1);

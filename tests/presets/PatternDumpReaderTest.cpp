@@ -168,7 +168,7 @@ TEST(ReadPatternPreset, RefusesBadPartsUnreadableAndOversizedFiles)
                                                                                 "5.")));
     }
     EXPECT_EQ(quelo::readPatternPreset(dir / "missing.syx", 0, untouched).getErrorMessage(),
-              "Could not open MIDI dump.");
+              "Could not open MIDI dump. The file does not exist.");
     EXPECT_EQ(untouched.toString(), "unchanged");
 
     // A file of exactly 16 MB is read; one byte more is refused before reading.

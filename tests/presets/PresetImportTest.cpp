@@ -170,17 +170,21 @@ TEST_F(PresetImport, LibraryRowsAreChosenByIndexAndNamed)
         const char* name;
         float cutoff;
     };
-    for (const Case c : { Case{ 0, "First", 10 },
-                          { 1, "Second", 20 },
-                          { 2, "Preset 3", 30 },
-                          { 7, "Preset 3", 30 },
-                          { -4, "First", 10 } })
+    for (const Case c : { Case{ 0, "First", 10 }, { 1, "Second", 20 }, { 2, "Preset 3", 30 } })
     {
         const auto message = import(library, c.index);
         EXPECT_TRUE(message.startsWith("Loaded Quelo preset \"" + juce::String(c.name) +
                                        "\" (Library v3). Imported 1 parameters."))
             << message;
         EXPECT_EQ(raw(processor, "cutoff"), c.cutoff);
+    }
+
+    // A row that is not there is named, not swapped for the nearest one.
+    for (const int index : { 3, 1000000000, -1 })
+    {
+        EXPECT_EQ(import(library, index),
+                  "Library row " + juce::String(index) + " does not exist: the library has rows 0 to 2.");
+        EXPECT_EQ(raw(processor, "cutoff"), 30.0f);
     }
 }
 
@@ -211,7 +215,7 @@ TEST_F(PresetImport, LegacyKeysAreNormalisedAndFoundAtAnyDepth)
     EXPECT_EQ(raw(processor, "roll"), 0.0f);
 
     const auto message = import(
-        R"({"values":[1,2],"Oscillator-Model":5,"modulation.rate":"12","a":{"b":{"Mod/BPM Sync":2}}})", 0, "old.json");
+        R"({"values":[1,2],"Oscillator-Model":5,"modulation.rate":12,"a":{"b":{"Mod/BPM Sync":2}}})", 0, "old.json");
     EXPECT_EQ(message, "Loaded legacy Quelo JSON \"old\". Imported 3 parameters.")
         << "values as an array is the legacy form";
     EXPECT_EQ(raw(processor, "oscType"), 5.0f);
@@ -222,9 +226,10 @@ TEST_F(PresetImport, LegacyKeysAreNormalisedAndFoundAtAnyDepth)
 TEST_F(PresetImport, LegacyEffectKeysMatchTheEndOfAKeyPath)
 {
     const auto message = import(
-        R"({"cutoff":50,"fx1":{"type":3,"Edit_01":70},"rack":{"FX2Edit2":33},"Effect Select":2,"fx3":{"type":[1]}})", 0,
+        R"({"cutoff":50,"fx1":{"type":3,"Edit_01":70},"rack":{"FX2Edit2":33},"Effect Select":2,"fx3":{"type":7}})", 0,
         "old.json");
     EXPECT_EQ(message, "Loaded legacy Quelo JSON \"old\". Imported 6 parameters.");
+    EXPECT_EQ(raw(processor, "fx3Type"), 7.0f);
     EXPECT_EQ(raw(processor, "fx1Type"), 3.0f);
     EXPECT_EQ(raw(processor, "fx1Edit1"), 70.0f);
     EXPECT_EQ(raw(processor, "fx2Edit2"), 33.0f);
@@ -280,6 +285,14 @@ TEST_F(PresetImport, ValuesThatAreNoNumbersAreRefusedNamedAndNotCounted)
 
     EXPECT_EQ(import(R"({"cutoff":"nan"})"), "JSON parsed, but no recognised Quelo synth parameters were found. "
                                              "Refused values that are not finite numbers: cutoff.");
+
+    // Texts, null, switches, arrays and objects are no numbers either, whatever JUCE would read them as.
+    const auto before = snapshot();
+    EXPECT_EQ(import(R"({"cutoff":"abc","resonance":null,"drive":[5],"egTime":{"x":1},"tune":true,"glide":"12abc",)"
+                     R"("rack":{"fx2Edit1":"7"}})"),
+              "JSON parsed, but no recognised Quelo synth parameters were found. Refused values that are not finite "
+              "numbers: tune, glide, cutoff, resonance, drive, egTime, fx2Edit1.");
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(PresetImport, FilesTooLargeTooDeepOrEmptyFailBeforeParsing)
@@ -324,9 +337,10 @@ TEST_F(PresetImport, FilesTooLargeTooDeepOrEmptyFailBeforeParsing)
     (dir / "big.json").replaceWithData(big.getData(), big.getSize());
     EXPECT_EQ(processor.importQueloPresetJson(dir / "big.json", 0), "Import failed: the file is larger than 16 MB.");
 
-    // A device that never ends, behind a name that looks like a preset.
+    // A device that never ends, behind a name that looks like a preset, is not even opened.
     ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(dir / "zero.json", true));
-    EXPECT_EQ(processor.importQueloPresetJson(dir / "zero.json", 0), "Import failed: the file is larger than 16 MB.");
+    EXPECT_EQ(processor.importQueloPresetJson(dir / "zero.json", 0),
+              "Import failed: it is not a regular file (a device, pipe or socket).");
 
     setRaw(processor, "cutoff", before[7]); // the shallow file set it
     EXPECT_EQ(snapshot(), before);

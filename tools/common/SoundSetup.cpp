@@ -1,6 +1,8 @@
 #include "SoundSetup.h"
 
+#include "common/InputFiles.h"
 #include "common/InputLimits.h"
+#include "common/OutputFiles.h"
 #include "engine/PcmBankReport.h"
 #include "presets/ImportMessages.h"
 #include "processor/PluginProcessor.h"
@@ -48,10 +50,25 @@ juce::String rangeText(const juce::RangedAudioParameter& parameter)
 std::optional<Failure> writeThroughTemporary(const juce::File& target,
                                              const std::function<bool(const juce::File&)>& write)
 {
-    juce::TemporaryFile temporary(target);
-    if (!write(temporary.getFile()) || !temporary.overwriteTargetFileWithTemporary())
-        return Failure{ "cannot write '" + target.getFullPathName() + "'", 1 };
+    if (const auto written = quelo::output::writeWholeFile(target, write); written.failed())
+        return Failure{ written.getErrorMessage(), 1 };
     return std::nullopt;
+}
+
+std::optional<int> parseIndex(const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    char* end = nullptr;
+    const double value = std::strtod(trimmed.toRawUTF8(), &end);
+    if (trimmed.isEmpty() || end == nullptr || *end != '\0' || !std::isfinite(value) || value != std::floor(value) ||
+        std::abs(value) > 1.0e9)
+        return std::nullopt;
+    return (int) value;
+}
+
+juce::String badIndex(const juce::String& text)
+{
+    return "bad --index '" + text + "': give a whole number (a library row from 0, or 0..4 for Synth 1..5)";
 }
 
 juce::StringArray commandLineArguments(int argc, char* argv[])
@@ -109,19 +126,15 @@ std::optional<Failure> applyParameterSettings(ZYRVSTAudioProcessor& processor,
 
 std::optional<Failure> restoreStateFile(ZYRVSTAudioProcessor& processor, const juce::File& file)
 {
+    const auto name = file.getFullPathName();
     juce::MemoryBlock data;
-    if (!file.existsAsFile() || !file.loadFileAsData(data))
-        return Failure{ "cannot read state file '" + file.getFullPathName() + "'", 1 };
-
-    // The plug-in's state is JUCE's binary wrapping of XML: a magic number, a length, the text.
-    std::unique_ptr<juce::XmlElement> xml;
-    size_t textSize = 0;
-    if (const auto* text = quelo::input::checkedStateXml(data.getData(), data.getSize(), textSize))
-        xml = juce::parseXML(juce::String::fromUTF8(text, (int) textSize));
-    if (xml == nullptr || !xml->hasTagName(processor.apvts.state.getType()))
-        return Failure{ "'" + file.getFullPathName() + "' is not a Quelovst state file", 1 };
-
-    processor.setStateInformation(data.getData(), (int) data.getSize());
+    if (const auto read = quelo::input::readWholeFile(file, data); read.failed())
+        return Failure{ "cannot read state file '" + name + "': " + read.getErrorMessage(), 1 };
+    if (const auto restored = processor.restoreState(data.getData(), data.getSize()); restored.failed())
+        return Failure{ "'" + name + "' is " + restored.getErrorMessage(), 1 };
+    // The sound would be another than the state's: as with --pcm-bank, that is no success.
+    if (processor.getPcmBankProblem().isNotEmpty())
+        return Failure{ "the PCM bank of state file '" + name + "' did not load: " + processor.getPcmBankProblem(), 1 };
     return std::nullopt;
 }
 

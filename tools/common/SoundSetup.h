@@ -35,6 +35,11 @@ std::optional<Failure> importPreset(ZYRVSTAudioProcessor& processor, const juce:
 std::optional<Failure> writeThroughTemporary(const juce::File& target,
                                              const std::function<bool(const juce::File&)>& write);
 
+/** The value of --index: any whole number, which the importer then checks against the library or
+    dump; the error for anything else. */
+std::optional<int> parseIndex(const juce::String& text);
+juce::String badIndex(const juce::String& text);
+
 /** "float", "int", "choice" or "bool". */
 juce::String parameterKind(const juce::RangedAudioParameter& parameter);
 /** A whole number without decimals, anything else as JUCE writes it. */

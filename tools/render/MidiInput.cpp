@@ -1,5 +1,8 @@
 #include "MidiInput.h"
 
+#include "StandardMidiFile.h"
+#include "common/InputFiles.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,37 +12,32 @@ juce::Result readMidiFileEvents(const juce::File& file, std::vector<std::pair<do
                                 TempoMap* tempoMap)
 {
     const auto name = file.getFullPathName();
-    if (!file.existsAsFile())
-        return juce::Result::fail("cannot read MIDI file '" + name + "': no such file");
+    juce::MemoryBlock data;
+    if (const auto read = input::readWholeFile(file, data); read.failed())
+        return juce::Result::fail("cannot read MIDI file '" + name + "': " + read.getErrorMessage());
 
-    juce::FileInputStream stream(file);
-    if (!stream.openedOk())
-        return juce::Result::fail("cannot read MIDI file '" + name + "': " + stream.getStatus().getErrorMessage());
+    smf::Contents contents;
+    if (const auto parsed = smf::parse(data.getData(), data.getSize(), contents); parsed.failed())
+        return juce::Result::fail("'" + name + "' " + parsed.getErrorMessage());
 
-    juce::MidiFile midiFile;
-    int format = -1;
-    if (!midiFile.readFrom(stream, true, &format))
-        return juce::Result::fail("'" + name + "' is not a standard MIDI file");
-    if (format != 0 && format != 1)
-        return juce::Result::fail("'" + name + "' is a type " + juce::String(format) +
-                                  " MIDI file; only types 0 and 1 are supported");
-    if (midiFile.getTimeFormat() <= 0)
-        return juce::Result::fail("'" + name + "' uses SMPTE time; only tempo-based MIDI files are supported");
-
-    midiFile.convertTimestampTicksToSeconds();
-    for (int track = 0; track < midiFile.getNumTracks(); ++track)
-        for (const auto* holder : *midiFile.getTrack(track))
-        {
-            const auto& message = holder->message;
-            if (!message.isMetaEvent())
-                events.emplace_back(message.getTimeStamp(), message);
-            else if (tempoMap != nullptr && message.isTempoMetaEvent() && message.getTempoSecondsPerQuarterNote() > 0.0)
-                tempoMap->push_back({ message.getTimeStamp(), 60.0 / message.getTempoSecondsPerQuarterNote() });
-        }
+    smf::TickClock clock(contents);
+    events.reserve(events.size() + contents.events.size());
+    for (auto& event : contents.events)
+    {
+        const double seconds = clock.secondsAt(event.tick);
+        event.message.setTimeStamp(seconds);
+        events.emplace_back(seconds, std::move(event.message));
+    }
     if (tempoMap != nullptr)
-        std::stable_sort(tempoMap->begin(), tempoMap->end(),
-                         [](const TempoChange& a, const TempoChange& b) { return a.seconds < b.seconds; });
-
+    {
+        smf::TickClock tempoClock(contents);
+        for (const auto& point : contents.tempos)
+        {
+            const double seconds = tempoClock.secondsAt(point.tick);
+            if (point.microsecondsPerQuarter > 0)
+                tempoMap->push_back({ seconds, 60.0 / (point.microsecondsPerQuarter / 1000000.0) });
+        }
+    }
     return juce::Result::ok();
 }
 
@@ -55,12 +53,14 @@ std::vector<std::pair<double, juce::MidiMessage>> noteEvents(const std::vector<N
 }
 
 std::vector<ScheduledMidi> scheduleEvents(const std::vector<std::pair<double, juce::MidiMessage>>& events,
-                                          double sampleRate)
+                                          double sampleRate, double untilSeconds)
 {
     std::vector<ScheduledMidi> scheduled;
     scheduled.reserve(events.size());
+    // Only what falls inside the render is placed: a time far beyond would overflow a sample count.
     for (const auto& [seconds, message] : events)
-        scheduled.push_back({ (juce::int64) std::llround(std::max(0.0, seconds) * sampleRate), message });
+        if (seconds <= untilSeconds)
+            scheduled.push_back({ (juce::int64) std::llround(std::max(0.0, seconds) * sampleRate), message });
 
     std::stable_sort(scheduled.begin(), scheduled.end(),
                      [](const ScheduledMidi& a, const ScheduledMidi& b)
@@ -74,14 +74,10 @@ std::vector<ScheduledMidi> scheduleEvents(const std::vector<std::pair<double, ju
 
 double tempoAt(const TempoMap& tempoMap, double seconds)
 {
-    double bpm = 120.0;
-    for (const auto& change : tempoMap)
-    {
-        if (change.seconds > seconds)
-            break;
-        bpm = change.bpm;
-    }
-    return bpm;
+    // Bisection: the play head asks at every block, and a file can hold a tempo change at every tick.
+    const auto after = std::upper_bound(tempoMap.begin(), tempoMap.end(), seconds,
+                                        [](double t, const TempoChange& change) { return t < change.seconds; });
+    return after == tempoMap.begin() ? 120.0 : std::prev(after)->bpm;
 }
 
 double lastEventSeconds(const std::vector<std::pair<double, juce::MidiMessage>>& events)

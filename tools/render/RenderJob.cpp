@@ -101,15 +101,27 @@ std::optional<Failure> collectEvents(const RenderOptions& options, TimedEvents& 
         if (result.failed())
             return Failure{ result.getErrorMessage(), 1 };
     }
+    // Refused before anything is written: a far event would otherwise fill the disk.
+    const double seconds = renderSeconds(options, events);
+    if (!(seconds <= longestRenderSeconds))
+        return Failure{ "the render would last " + cli::numberText(seconds) + " s (the last event plus 2 s), " +
+                            "more than the longest, " + cli::numberText(longestRenderSeconds) +
+                            " s; give --length SECONDS",
+                        2 };
     return std::nullopt;
+}
+
+double renderSeconds(const RenderOptions& options, const TimedEvents& events)
+{
+    return options.lengthSeconds.value_or(lastEventSeconds(events) + 2.0);
 }
 
 std::optional<Failure> renderToFile(ZYRVSTAudioProcessor& processor, const RenderOptions& options,
                                     const TimedEvents& events, const TempoMap& tempoMap)
 {
-    const double seconds = options.lengthSeconds.value_or(lastEventSeconds(events) + 2.0);
+    const double seconds = renderSeconds(options, events);
     const auto totalSamples = (juce::int64) std::llround(seconds * options.sampleRate);
-    const auto schedule = scheduleEvents(events, options.sampleRate);
+    const auto schedule = scheduleEvents(events, options.sampleRate, seconds);
 
     const auto channelSet = options.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     if (!processor.setBusesLayout({ {}, { channelSet } }))

@@ -23,9 +23,12 @@ juce::String parameterListing(ZYRVSTAudioProcessor& processor);
 
 using TimedEvents = std::vector<std::pair<double, juce::MidiMessage>>;
 
-/** The notes of --note and --midi, in seconds, and the MIDI file's tempo map; read before
-    anything is written. */
+/** The notes of --note and --midi, in seconds, and the MIDI file's tempo map; read, and the
+    render's length checked, before anything is written. */
 std::optional<Failure> collectEvents(const RenderOptions& options, TimedEvents& events, TempoMap& tempoMap);
+
+/** --length, or the last event plus 2 s. */
+double renderSeconds(const RenderOptions& options, const TimedEvents& events);
 
 /** Renders the events into options.outFile. The play head reports --bpm when it is given;
     otherwise, with --midi, the file's tempo at each block, as a host playing the file would;

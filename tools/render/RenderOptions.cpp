@@ -1,4 +1,6 @@
 #include "RenderOptions.h"
+#include "MidiInput.h"
+#include "SoundSetup.h"
 
 #include <cmath>
 
@@ -73,11 +75,11 @@ std::optional<juce::String> parseNoteSpec(const juce::String& text, NoteSpec& no
     if (!number || *number < 0 || *number > 127)
         return "bad --note '" + text + "': note must be a whole number 0..127";
     const auto start = parseNumber(fields[1]);
-    if (!start || *start < 0.0)
-        return "bad --note '" + text + "': start must be a number of seconds >= 0";
+    if (!start || *start < 0.0 || *start > longestRenderSeconds)
+        return "bad --note '" + text + "': start must be a number of seconds from 0 to 86400";
     const auto length = parseNumber(fields[2]);
-    if (!length || *length <= 0.0)
-        return "bad --note '" + text + "': length must be a number of seconds > 0";
+    if (!length || *length <= 0.0 || *length > longestRenderSeconds)
+        return "bad --note '" + text + "': length must be a number of seconds above 0 and up to 86400";
 
     int velocity = 100;
     if (fields.size() == 4)
@@ -124,9 +126,9 @@ ParsedOptions parseRenderOptions(const juce::StringArray& args)
             o.randomize = true;
         else if (arg == "--index")
         {
-            const auto index = value(v) ? parseWholeNumber(v) : std::nullopt;
+            const auto index = value(v) ? cli::parseIndex(v) : std::nullopt;
             if (!index)
-                return fail("bad --index '" + v + "': give a whole number (a library row, or 0..4 for Synth 1..5)");
+                return fail(cli::badIndex(v));
             o.presetIndex = *index;
         }
         else if (auto* file = arg == "--midi"         ? &o.midiFile
@@ -187,7 +189,7 @@ ParsedOptions parseRenderOptions(const juce::StringArray& args)
         else if (arg == "--length")
         {
             const auto seconds = value(v) ? parseNumber(v) : std::nullopt;
-            if (!seconds || *seconds < 0.0 || *seconds > 24.0 * 3600.0)
+            if (!seconds || *seconds < 0.0 || *seconds > longestRenderSeconds)
                 return fail("bad --length '" + v + "': give seconds from 0 to 86400");
             o.lengthSeconds = *seconds;
         }

@@ -1,5 +1,6 @@
 #include "RenderJob.h"
 #include "RenderOptions.h"
+#include "common/OutputFiles.h"
 #include "processor/PluginProcessor.h"
 
 #include <cstdio>
@@ -10,6 +11,7 @@ int main(int argc, char* argv[])
     using namespace quelo::render;
     using namespace quelo::cli;
 
+    quelo::output::removeTemporaryFilesOnInterrupt(); // an interrupted write leaves nothing behind
     const auto args = commandLineArguments(argc, argv);
     const auto parsed = parseRenderOptions(args);
     if (parsed.options.help)

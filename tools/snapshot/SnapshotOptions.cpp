@@ -1,4 +1,5 @@
 #include "SnapshotOptions.h"
+#include "SoundSetup.h"
 
 namespace quelo::snapshot
 {
@@ -52,10 +53,10 @@ ParsedSnapshotOptions parseSnapshotOptions(const juce::StringArray& args)
         }
         else if (arg == "--index")
         {
-            const auto text = value() ? v.trim() : juce::String();
-            if (text.isEmpty() || !text.containsOnly("0123456789") || text.length() > 9)
-                return fail("bad --index '" + v + "': give a whole number (a library row, or 0..4 for Synth 1..5)");
-            o.presetIndex = text.getIntValue();
+            const auto index = value() ? cli::parseIndex(v) : std::nullopt;
+            if (!index)
+                return fail(cli::badIndex(v));
+            o.presetIndex = *index;
         }
         else if (arg == "--set")
         {

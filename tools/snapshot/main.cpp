@@ -1,5 +1,6 @@
 #include "SnapshotOptions.h"
 #include "SoundSetup.h"
+#include "common/OutputFiles.h"
 #include "processor/PluginProcessor.h"
 
 #include <cstdio>
@@ -21,6 +22,7 @@ int main(int argc, char* argv[])
     using namespace quelo::snapshot;
     using namespace quelo::cli;
 
+    quelo::output::removeTemporaryFilesOnInterrupt(); // an interrupted write leaves nothing behind
     const auto args = commandLineArguments(argc, argv);
     const auto parsed = parseSnapshotOptions(args);
     if (parsed.options.help)

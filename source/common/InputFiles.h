@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/** Opening files from outside: only regular files are read, and opening never waits. A FIFO named
+    as a preset would otherwise block open() until a writer comes, in a host's message thread too. */
+namespace quelo::input
+{
+/** Reads a regular file opened without blocking. It counts what it delivers, so a decoder's reads
+    past the file's real end can be told apart from data. */
+class RegularFileStream final : public juce::InputStream
+{
+public:
+    ~RegularFileStream() override;
+
+    /** The stream, or nullptr with the reason in words (see inputtext). Symbolic links are followed. */
+    static std::unique_ptr<RegularFileStream> open(const juce::File& file, juce::String& whyNot);
+
+    juce::int64 getTotalLength() override { return length; }
+    bool isExhausted() override { return position >= length; }
+    int read(void* destBuffer, int maxBytesToRead) override;
+    juce::int64 getPosition() override { return position; }
+    bool setPosition(juce::int64 newPosition) override;
+
+    /** All the bytes read so far. */
+    juce::int64 getBytesDelivered() const noexcept { return delivered; }
+    /** How many reads asked for bytes and got none: a decoder looking for more past the end. */
+    juce::int64 getEmptyReads() const noexcept { return emptyReads; }
+
+private:
+    RegularFileStream(int descriptor, juce::int64 size) : fd(descriptor), length(size) {}
+
+    int fd = -1;
+    juce::int64 length = 0;
+    juce::int64 position = 0;
+    juce::int64 delivered = 0;
+    juce::int64 emptyReads = 0;
+};
+
+/** Fails with the reason when the path is no existing regular file (after following links). */
+juce::Result checkRegularFile(const juce::File& file);
+
+/** Reads a whole regular file of at most maxFileBytes (InputLimits.h); the bound holds while
+    reading, whatever size the file reports. */
+juce::Result readWholeFile(const juce::File& file, juce::MemoryBlock& data);
+} // namespace quelo::input
