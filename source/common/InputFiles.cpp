@@ -86,8 +86,16 @@ int RegularFileStream::read(void* destBuffer, int maxBytesToRead)
     position += total;
     delivered += total;
     if (total == 0)
-        ++emptyReads;
+        ++endSignals;
     return total;
+}
+
+bool RegularFileStream::isExhausted()
+{
+    const bool exhausted = position >= length;
+    if (exhausted)
+        ++endSignals;
+    return exhausted;
 }
 
 bool RegularFileStream::setPosition(juce::int64 newPosition)

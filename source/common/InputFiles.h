@@ -19,15 +19,16 @@ public:
     static std::unique_ptr<RegularFileStream> open(const juce::File& file, juce::String& whyNot);
 
     juce::int64 getTotalLength() override { return length; }
-    bool isExhausted() override { return position >= length; }
+    bool isExhausted() override;
     int read(void* destBuffer, int maxBytesToRead) override;
     juce::int64 getPosition() override { return position; }
     bool setPosition(juce::int64 newPosition) override;
 
     /** All the bytes read so far. */
     juce::int64 getBytesDelivered() const noexcept { return delivered; }
-    /** How many reads asked for bytes and got none: a decoder looking for more past the end. */
-    juce::int64 getEmptyReads() const noexcept { return emptyReads; }
+    /** How often the reader was told there is no more: asking whether the stream is exhausted when
+        it is, or reading and getting nothing. A decoder does that only when it looks past the end. */
+    juce::int64 getEndSignals() const noexcept { return endSignals; }
 
 private:
     RegularFileStream(int descriptor, juce::int64 size) : fd(descriptor), length(size) {}
@@ -36,7 +37,7 @@ private:
     juce::int64 length = 0;
     juce::int64 position = 0;
     juce::int64 delivered = 0;
-    juce::int64 emptyReads = 0;
+    juce::int64 endSignals = 0;
 };
 
 /** Fails with the reason when the path is no existing regular file (after following links). */

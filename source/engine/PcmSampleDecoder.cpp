@@ -80,7 +80,7 @@ DecodedSample decode(juce::AudioFormatManager& formats, const juce::File& file, 
     {
         const int count = (int) std::min<juce::int64>(chunk.getNumSamples(), claimed - start);
         const auto bytesBefore = stream->getBytesDelivered();
-        const auto nothingBefore = stream->getEmptyReads();
+        const auto endSignalsBefore = stream->getEndSignals();
         chunk.clear();
         reader->read(&chunk, 0, count, start, true, true);
 
@@ -91,10 +91,10 @@ DecodedSample decode(juce::AudioFormatManager& formats, const juce::File& file, 
             const auto delivered = stream->getBytesDelivered() - bytesBefore;
             real = (int) std::min<juce::int64>(count, delivered / bytesPerFrame);
         }
-        else if (stream->getEmptyReads() > nothingBefore)
+        else if (stream->getEndSignals() > endSignalsBefore)
         {
-            // The decoder looked for more and found the end: the frames after the last sound it gave are
-            // the padding. (A file read in whole never asks again, so this is only seen past the end.)
+            // The decoder looked for more and found the end, which it does only once its data are used
+            // up: the frames after the last sound it gave are the padding.
             while (real > 0)
             {
                 bool silent = true;

@@ -1,3 +1,4 @@
+#include "support/FifoFixture.h"
 #include "support/PcmFixtures.h"
 
 #include <gtest/gtest.h>
@@ -300,4 +301,93 @@ TEST_F(PcmBankLoader, DamagedSampleFilesAreRepairedOrSkippedAndReported)
 
     // Intact files give no warning.
     EXPECT_FALSE(load(R"({"slots":[{"index":0,"file":"a.wav"}]})").contains("Warnings"));
+}
+
+namespace
+{
+/** A FLAC file of the given frames whose header claims claimedFrames; with onlyHeader, the file ends
+    after its stream information, with no audio at all. */
+void writeLyingFlac(const juce::File& file, int frames, juce::uint32 claimedFrames, bool onlyHeader)
+{
+    juce::FlacAudioFormat flac;
+    juce::AudioBuffer<float> buffer(1, frames);
+    for (int i = 0; i < frames; ++i)
+        buffer.setSample(0, i, 0.5f);
+    {
+        std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream>(file);
+        auto writer = quelo::compat::createWriter(flac, stream, 48000.0, 1, 16);
+        writer->writeFromAudioSampleBuffer(buffer, 0, frames);
+    }
+    juce::MemoryBlock bytes;
+    file.loadFileAsData(bytes);
+    auto* b = static_cast<juce::uint8*>(bytes.getData());
+    // The stream information block follows "fLaC" and its 4-byte header; its 36-bit sample count
+    // takes the low half of its byte 13 and bytes 14 to 17.
+    b[8 + 13] &= 0xf0;
+    for (int k = 0; k < 4; ++k)
+        b[8 + 14 + k] = (juce::uint8)(claimedFrames >> (24 - 8 * k));
+    if (onlyHeader)
+    {
+        b[4] |= 0x80; // the last metadata block
+        bytes.setSize(42);
+    }
+    file.replaceWithData(bytes.getData(), bytes.getSize());
+}
+} // namespace
+
+TEST_F(PcmBankLoader, HeadersClaimingMoreFramesThanTheFileHoldsCostOnlyWhatIsThere)
+{
+    // 13 M frames claimed by a WAV of 76 bytes and a FLAC of 2000 frames, in 200 zones each: before,
+    // every zone held 52 MB of silence.
+    writeRawWav(dir / "tiny.wav", 1, 13000000, 16);
+    writeLyingFlac(dir / "short.flac", 2000, 13000000, false);
+    writeLyingFlac(dir / "empty.flac", 2000, 13000000, true);
+    ASSERT_EQ((dir / "tiny.wav").getSize(), 76);
+    ASSERT_EQ((dir / "empty.flac").getSize(), 42);
+
+    juce::String zones;
+    for (int i = 0; i < 200; ++i)
+        zones << R"({"file":"tiny.wav","lowNote":0,"highNote":0},{"file":"short.flac","lowNote":1,"highNote":1},)"
+              << R"({"file":"empty.flac","lowNote":2,"highNote":2},)";
+    const auto report =
+        load(R"({"name":"Liars","slots":[{"index":0,"zones":[)" + zones.dropLastCharacters(1) + "]}]})");
+    EXPECT_EQ(report, "Loaded PCM bank: Liars\n1 slots, 400 sample zones.\n\nWarnings:\n"
+                      "Sample file holds fewer frames than its header says; only those play: tiny.wav\n"
+                      "Sample file holds fewer frames than its header says; only those play: short.flac\n"
+                      "Sample file holds fewer frames than its header says; only those play: empty.flac");
+    const auto loaded = engine.getPcmBank();
+    ASSERT_NE(loaded, nullptr);
+    for (const auto& zone : loaded->slots[0].zones)
+    {
+        const int expected = zone.lowNote == 0 ? 16 : 2000;
+        ASSERT_EQ(zone.samples.getNumSamples(), expected) << "zone on note " << zone.lowNote;
+        EXPECT_EQ(zone.loopEnd, expected);
+        EXPECT_NEAR(zone.samples.getSample(0, expected - 1), zone.lowNote == 0 ? 8000.0f / 32768.0f : 0.5f, 1e-3f);
+    }
+}
+
+TEST_F(PcmBankLoader, OnlyRegularFilesAreOpenedAndLongNamesAreShortened)
+{
+    Fifo sample(dir / "pipe.wav");
+    const auto longName = juce::String::repeatedString("n", 15 * 1024 * 1024);
+    const auto report =
+        load(R"({"name":")" + longName + R"(","slots":[{"index":0,"file":"pipe.wav"},)" +
+             R"({"index":1,"file":"a.wav"},{"index":2,"file":")" + juce::String::repeatedString("f", 100) + R"("}]})");
+    const juce::String ellipsis(juce::CharPointer_UTF8("\xe2\x80\xa6"));
+    const auto shortName = juce::String::repeatedString("n", 63) + ellipsis;
+    EXPECT_EQ(report, "Loaded PCM bank: " + shortName + "\n1 slots, 1 sample zones.\n\nWarnings:\n" +
+                          "Could not read pipe.wav\nCould not read " + juce::String::repeatedString("f", 63) +
+                          ellipsis);
+    EXPECT_EQ(engine.getLoadedPcmBankName(), shortName);
+
+    // A manifest that is a FIFO, named or in the bank's folder, is refused at once and changes nothing.
+    (dir / "pcm_bank.json").deleteFile();
+    Fifo manifest(dir / "pcm_bank.json");
+    for (const auto& path : { dir.folder, dir / "pcm_bank.json" })
+        EXPECT_EQ(engine.loadPcmBank(path),
+                  "PCM bank manifest cannot be read: " + (dir / "pcm_bank.json").getFullPathName() +
+                      ": it is not a regular file (a device, pipe or socket).");
+    EXPECT_EQ(engine.getLoadedPcmBankName(), shortName);
+    EXPECT_FALSE(sample.someoneBlocked());
+    EXPECT_FALSE(manifest.someoneBlocked());
 }

@@ -1,4 +1,6 @@
 #include "common/InputLimits.h"
+#include "support/FifoFixture.h"
+#include "support/PcmFixtures.h"
 #include "support/ProcessorHelpers.h"
 
 #include <gtest/gtest.h>
@@ -90,9 +92,47 @@ TEST(ProcessorState, ABankPathWhoseFileIsGoneIsKeptAndSavedAgain)
     const auto xml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int) saved.getSize());
     EXPECT_EQ(xml->getStringAttribute("pcmBankPath"), gone);
 
+    EXPECT_EQ(processor.getPcmBankProblem(), "PCM bank manifest not found: " + gone) << "said, not swallowed";
+
     const auto withoutPath = editedState([](juce::XmlElement&) {});
     processor.setStateInformation(withoutPath.getData(), (int) withoutPath.getSize());
     EXPECT_EQ(processor.getPcmBankPath(), "");
+    EXPECT_EQ(processor.getPcmBankProblem(), "");
+}
+
+TEST(ProcessorState, ABankPathNamingAFifoIsReportedWithoutWaitingForAWriter)
+{
+    TempFolder dir;
+    Fifo fifo(dir / "pcm_bank.json");
+    for (const auto& path : { dir.folder, fifo.file })
+    {
+        const auto state =
+            editedState([&path](juce::XmlElement& xml) { xml.setAttribute("pcmBankPath", path.getFullPathName()); });
+        ZYRVSTAudioProcessor processor;
+        EXPECT_TRUE(processor.restoreState(state.getData(), state.getSize()).wasOk());
+        EXPECT_EQ(raw(processor, "fxChain"), 3.0f) << "the sound is restored";
+        EXPECT_EQ(processor.getPcmBankProblem(), "PCM bank manifest cannot be read: " + fifo.file.getFullPathName() +
+                                                     ": it is not a regular file (a device, pipe or socket).");
+        EXPECT_EQ(processor.getPcmBankPath(), path.getFullPathName()) << "kept for the next save";
+    }
+    EXPECT_FALSE(fifo.someoneBlocked());
+}
+
+TEST(ProcessorState, ALengthFieldOf2To31OrMoreIsRefusedNotIgnored)
+{
+    // JUCE reads the length as a signed int and restores nothing from such a state, without a word.
+    auto state = editedState([](juce::XmlElement&) {});
+    for (const juce::uint32 length : { 0x80000000u, 0xffffffffu, 0u })
+    {
+        auto* bytes = static_cast<juce::uint8*>(state.getData());
+        for (int k = 0; k < 4; ++k)
+            bytes[4 + k] = (juce::uint8)(length >> (8 * k));
+        ZYRVSTAudioProcessor processor;
+        setRaw(processor, "cutoff", 33);
+        const auto restored = processor.restoreState(state.getData(), state.getSize());
+        EXPECT_EQ(restored.getErrorMessage(), "not a Quelovst state file") << length;
+        EXPECT_EQ(raw(processor, "cutoff"), 33.0f) << "the sound stays";
+    }
 }
 
 TEST(ProcessorState, UnreadableOrForeignStatesChangeNothing)

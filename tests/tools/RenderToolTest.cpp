@@ -1,32 +1,14 @@
 #include "support/EngineHarness.h"
 #include "support/PatternDumpBuilder.h"
+#include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+using quelo::test::runRenderer;
+
 namespace
 {
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-Run runRenderer(const juce::StringArray& args, bool withStderr = true)
-{
-    juce::StringArray command{ QUELOVST_RENDER_PATH };
-    command.addArray(args);
-    juce::ChildProcess process;
-    Run run;
-    if (!process.start(command, withStderr ? juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr
-                                           : juce::ChildProcess::wantStdOut))
-        return run;
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish(60000);
-    run.exitCode = (int) process.getExitCode();
-    return run;
-}
-
 struct Wav
 {
     double sampleRate = 0;

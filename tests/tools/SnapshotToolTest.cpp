@@ -1,33 +1,15 @@
 #include "editor/Palette.h"
 #include "support/PcmFixtures.h"
+#include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+using quelo::test::runSnapshot;
 using quelo::test::TempFolder;
 
 namespace
 {
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-Run runSnapshot(const juce::StringArray& args)
-{
-    juce::StringArray command{ QUELOVST_SNAPSHOT_PATH };
-    command.addArray(args);
-    juce::ChildProcess process;
-    Run run;
-    if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return run;
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish(60000);
-    run.exitCode = (int) process.getExitCode();
-    return run;
-}
-
 const juce::String examples = QUELOVST_EXAMPLES;
 } // namespace
 

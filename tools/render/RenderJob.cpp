@@ -104,9 +104,9 @@ std::optional<Failure> collectEvents(const RenderOptions& options, TimedEvents& 
     // Refused before anything is written: a far event would otherwise fill the disk.
     const double seconds = renderSeconds(options, events);
     if (!(seconds <= longestRenderSeconds))
-        return Failure{ "the render would last " + cli::numberText(seconds) + " s (the last event plus 2 s), " +
-                            "more than the longest, " + cli::numberText(longestRenderSeconds) +
-                            " s; give --length SECONDS",
+        return Failure{ "the render would last " + juce::String((juce::int64) std::ceil(std::min(seconds, 1.0e18))) +
+                            " s (the last event plus 2 s), " + "more than the longest, " +
+                            cli::numberText(longestRenderSeconds) + " s; give --length SECONDS",
                         2 };
     return std::nullopt;
 }
