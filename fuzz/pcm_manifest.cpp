@@ -1,5 +1,6 @@
-// The PCM bank manifest loader, over small audio files in a scratch folder: the report is one the
-// loader knows, every loaded zone is consistent and finite, and the bank plays finite.
+// The PCM bank manifest loader, over small audio files in a scratch folder, some of whose headers claim
+// far more frames than they hold: the report is one the loader knows, every loaded zone is consistent,
+// finite and no longer than its file, and the bank plays finite.
 #include "FuzzSupport.h"
 #include "engine/PcmBankReport.h"
 #include "support/PcmFixtures.h"
@@ -14,7 +15,8 @@ bool isLoaderReport(const juce::String& report)
                                 "Unsupported PCM bank format: " })
         if (report.startsWith(prefix))
             return true;
-    return report == zyr::pcmreport::noSlotsArray() || report == zyr::pcmreport::noReadableZones();
+    return report == zyr::pcmreport::noSlotsArray() || report.startsWith(zyr::pcmreport::noReadableZones()) ||
+           report == zyr::pcmreport::tooLarge();
 }
 
 const juce::File& bankFolder()
@@ -25,6 +27,10 @@ const juce::File& bankFolder()
         f.createDirectory();
         quelo::test::writeWav(f.getChildFile("a.wav"), 2000);
         quelo::test::writeWav(f.getChildFile("b.wav"), 700, 2, 22050.0);
+        // Headers that claim 13 M frames: a zone holds what the file has, however many zones use it.
+        quelo::test::writeRawWav(f.getChildFile("lying.wav"), 1, 13000000, 16);
+        quelo::test::writeLyingFlac(f.getChildFile("lying.flac"), 1500, 13000000, false);
+        quelo::test::writeLyingFlac(f.getChildFile("empty.flac"), 1500, 13000000, true);
         return f;
     }();
     return folder;
@@ -51,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             {
                 const int n = zone.samples.getNumSamples();
                 require(n >= 2, "a zone with fewer than two samples");
+                require(n <= 2000, "a zone longer than any of the files");
                 require(zone.lowNote >= 0 && zone.lowNote <= zone.highNote && zone.highNote <= 127, "bad key range");
                 require(zone.rootNote >= 0 && zone.rootNote <= 127, "bad root note");
                 require(zone.loopStart >= 0 && zone.loopStart < zone.loopEnd && zone.loopEnd <= n, "bad loop");

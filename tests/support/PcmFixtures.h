@@ -42,6 +42,57 @@ inline void writeWav(
     writer->writeFromAudioSampleBuffer(buffer, 0, frames);
 }
 
+/** A 16-bit PCM WAV file whose header is written by hand, so it can claim what the data is not. */
+inline void writeRawWav(const juce::File& file, int channels, int claimedFrames, int actualFrames)
+{
+    const int bytesPerFrame = 2 * channels;
+    juce::MemoryOutputStream out;
+    out.write("RIFF", 4);
+    out.writeInt(36 + claimedFrames * bytesPerFrame);
+    out.write("WAVEfmt ", 8);
+    out.writeInt(16);
+    out.writeShort(1); // PCM
+    out.writeShort((short) channels);
+    out.writeInt(48000);
+    out.writeInt(48000 * bytesPerFrame);
+    out.writeShort((short) bytesPerFrame);
+    out.writeShort(16);
+    out.write("data", 4);
+    out.writeInt(claimedFrames * bytesPerFrame);
+    for (int i = 0; i < actualFrames * channels; ++i)
+        out.writeShort(8000);
+    file.replaceWithData(out.getData(), out.getDataSize());
+}
+
+/** A FLAC file of the given frames whose header claims claimedFrames; with onlyHeader, the file ends
+    after its stream information, with no audio at all. */
+inline void writeLyingFlac(const juce::File& file, int frames, juce::uint32 claimedFrames, bool onlyHeader)
+{
+    juce::FlacAudioFormat flac;
+    juce::AudioBuffer<float> buffer(1, frames);
+    for (int i = 0; i < frames; ++i)
+        buffer.setSample(0, i, 0.5f);
+    {
+        std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream>(file);
+        auto writer = quelo::compat::createWriter(flac, stream, 48000.0, 1, 16);
+        writer->writeFromAudioSampleBuffer(buffer, 0, frames);
+    }
+    juce::MemoryBlock bytes;
+    file.loadFileAsData(bytes);
+    auto* b = static_cast<juce::uint8*>(bytes.getData());
+    // The stream information block follows "fLaC" and its 4-byte header; its 36-bit sample count
+    // takes the low half of its byte 13 and bytes 14 to 17.
+    b[8 + 13] &= 0xf0;
+    for (int k = 0; k < 4; ++k)
+        b[8 + 14 + k] = (juce::uint8)(claimedFrames >> (24 - 8 * k));
+    if (onlyHeader)
+    {
+        b[4] |= 0x80; // the last metadata block
+        bytes.setSize(42);
+    }
+    file.replaceWithData(bytes.getData(), bytes.getSize());
+}
+
 /** A zone whose sample i holds i (so positions can be read off the output). */
 /** A bank of two slots in the folder: a looped zone with a cross-fade and an unlooped stereo
     zone above note 60 in slot 0, a whole file in slot 1. */

@@ -15,10 +15,17 @@ juce::Result readMidiFileEvents(const juce::File& file, std::vector<std::pair<do
     juce::MemoryBlock data;
     if (const auto read = input::readWholeFile(file, data); read.failed())
         return juce::Result::fail("cannot read MIDI file '" + name + "': " + read.getErrorMessage());
-
-    smf::Contents contents;
-    if (const auto parsed = smf::parse(data.getData(), data.getSize(), contents); parsed.failed())
+    if (const auto parsed = midiFileEvents(data.getData(), data.getSize(), events, tempoMap); parsed.failed())
         return juce::Result::fail("'" + name + "' " + parsed.getErrorMessage());
+    return juce::Result::ok();
+}
+
+juce::Result midiFileEvents(const void* data, size_t size, std::vector<std::pair<double, juce::MidiMessage>>& events,
+                            TempoMap* tempoMap)
+{
+    smf::Contents contents;
+    if (const auto parsed = smf::parse(data, size, contents); parsed.failed())
+        return parsed;
 
     smf::TickClock clock(contents);
     events.reserve(events.size() + contents.events.size());

@@ -32,6 +32,10 @@ using TempoMap = std::vector<TempoChange>;
 juce::Result readMidiFileEvents(const juce::File& file, std::vector<std::pair<double, juce::MidiMessage>>& events,
                                 TempoMap* tempoMap = nullptr);
 
+/** The same for the bytes of a MIDI file; the reason on failure follows the file's name. */
+juce::Result midiFileEvents(const void* data, size_t size, std::vector<std::pair<double, juce::MidiMessage>>& events,
+                            TempoMap* tempoMap = nullptr);
+
 /** The tempo at a moment of the render (the map in time order). */
 double tempoAt(const TempoMap& tempoMap, double seconds);
 
