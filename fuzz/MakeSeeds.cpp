@@ -82,14 +82,16 @@ int main(int argc, char* argv[])
     write(out.getChildFile("midi"), "roll.bin", rolled.data(), rolled.size());
 
     // MIDI files: the two formats with tempo changes, running status and a far event.
-    const std::vector<uint8_t> format0 = { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0,
-                                           0, 25, 0, 0xff, 0x51, 3, 7, 0xa1, 0x20, 0, 0x90, 60, 100, 96, 64, 100,
-                                           0x60, 0xff, 0x51, 3, 0x0f, 0x42, 0x40, 0, 0x80, 60, 0 };
+    const std::vector<uint8_t> format0 = { 'M',  'T',  'h',  'd',  0,    0,    0,    6,  0,    0,  0,  1,
+                                           0,    96,   'M',  'T',  'r',  'k',  0,    0,  0,    25, 0,  0xff,
+                                           0x51, 3,    7,    0xa1, 0x20, 0,    0x90, 60, 100,  96, 64, 100,
+                                           0x60, 0xff, 0x51, 3,    0x0f, 0x42, 0x40, 0,  0x80, 60, 0 };
     write(out.getChildFile("midi-file"), "format0.mid", format0.data(), format0.size());
-    const std::vector<uint8_t> format1 = { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 1, 0xe0, 'M', 'T', 'r', 'k',
-                                           0, 0, 0, 15, 0, 0xff, 0x58, 4, 4, 2, 24, 8, 0, 0xff, 0x51, 3, 7, 0xa1,
-                                           0x20, 'M', 'T', 'r', 'k', 0, 0, 0, 19, 0, 0xc0, 5, 0, 0x91, 64, 90, 0x83,
-                                           0x60, 0x81, 64, 0, 0xff, 0xff, 0xff, 0x7f, 0xff, 0x2f, 0 };
+    const std::vector<uint8_t> format1 = { 'M',  'T',  'h',  'd', 0,   0,    0,    6,    0,    1,    0,    2,    1,
+                                           0xe0, 'M',  'T',  'r', 'k', 0,    0,    0,    15,   0,    0xff, 0x58, 4,
+                                           4,    2,    24,   8,   0,   0xff, 0x51, 3,    7,    0xa1, 0x20, 'M',  'T',
+                                           'r',  'k',  0,    0,   0,   19,   0,    0xc0, 5,    0,    0x91, 64,   90,
+                                           0x83, 0x60, 0x81, 64,  0,   0xff, 0xff, 0xff, 0x7f, 0xff, 0x2f, 0 };
     write(out.getChildFile("midi-file"), "format1.mid", format1.data(), format1.size());
 
     std::printf("seed corpora written to %s\n", out.getFullPathName().toRawUTF8());

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     constexpr double renderSeconds = 60.0;
     const auto scheduled = quelo::render::scheduleEvents(events, 48000.0, renderSeconds);
     for (const auto& event : scheduled)
-        require(event.sample >= 0 && event.sample <= (juce::int64) (48000.0 * renderSeconds), "a sample outside");
+        require(event.sample >= 0 && event.sample <= (juce::int64)(48000.0 * renderSeconds), "a sample outside");
     for (double t = 0.0; t < renderSeconds; t += 0.5)
         require(std::isfinite(quelo::render::tempoAt(tempoMap, t)), "no finite tempo");
     return 0;

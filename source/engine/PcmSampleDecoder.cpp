@@ -12,13 +12,22 @@ namespace zyr::pcmdecode
 namespace
 {
 constexpr unsigned mostChannels = 8; // more is no sample for an instrument, and a header can claim thousands
-constexpr int chunkFrames = 1 << 16;
+constexpr int chunkFrames = 4096;    // also how much padding past a compressed file's end is decoded
 
 /** Formats whose frames are plain bytes: each frame the file really holds is bytesPerFrame of it. */
 bool isUncompressed(const juce::AudioFormatReader& reader)
 {
     const auto format = reader.getFormatName();
     return format == "WAV file" || format == "AIFF file";
+}
+
+bool isSilent(const juce::AudioBuffer<float>& chunk, int count)
+{
+    for (int c = 0; c < chunk.getNumChannels(); ++c)
+        for (int i = 0; i < count; ++i)
+            if (chunk.getSample(c, i) != 0.0f)
+                return false;
+    return true;
 }
 
 /** Non-finite samples (possible in float files) would read as "no sample" inside the voice. */
@@ -75,6 +84,7 @@ DecodedSample decode(juce::AudioFormatManager& formats, const juce::File& file, 
     juce::AudioBuffer<float> chunk(channels, (int) std::min<juce::int64>(claimed, chunkFrames));
     bool nonFinite = false;
     bool endedEarly = false;
+    bool decoderFoundTheEnd = false;
     const float gain = 1.0f / (float) channels;
     for (juce::int64 start = 0; start < claimed && !endedEarly; start += chunk.getNumSamples())
     {
@@ -91,20 +101,14 @@ DecodedSample decode(juce::AudioFormatManager& formats, const juce::File& file, 
             const auto delivered = stream->getBytesDelivered() - bytesBefore;
             real = (int) std::min<juce::int64>(count, delivered / bytesPerFrame);
         }
-        else if (stream->getEndSignals() > endSignalsBefore)
+        else if (decoderFoundTheEnd && isSilent(chunk, count))
         {
-            // The decoder looked for more and found the end, which it does only once its data are used
-            // up: the frames after the last sound it gave are the padding.
-            while (real > 0)
-            {
-                bool silent = true;
-                for (int c = 0; c < channels && silent; ++c)
-                    silent = chunk.getSample(c, real - 1) == 0.0f;
-                if (!silent)
-                    break;
-                --real;
-            }
+            // A decoder looks past the end of its file only once its data are used up; a whole chunk of
+            // silence after that is the readers' padding. (An honest file ends at its claimed length
+            // first, a chunk at most after the decoder has read its last byte.)
+            real = 0;
         }
+        decoderFoundTheEnd = decoderFoundTheEnd || stream->getEndSignals() > endSignalsBefore;
         endedEarly = real < count;
 
         if ((juce::int64)(mono.size() + (size_t) real) * (juce::int64) sizeof(float) > limits.mostBytes)
@@ -122,6 +126,11 @@ DecodedSample decode(juce::AudioFormatManager& formats, const juce::File& file, 
                 mono[offset + (size_t) i] += channel[i] * gain;
         }
     }
+    // What a compressed file's decoder gave after its last sound, before the padding was seen, is the
+    // padding's start.
+    if (endedEarly && !uncompressed)
+        while (!mono.empty() && mono.back() == 0.0f)
+            mono.pop_back();
 
     if (endedEarly)
         result.warnings.add(pcmreport::endsEarly(fileText));

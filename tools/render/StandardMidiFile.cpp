@@ -176,9 +176,12 @@ juce::Result parse(const void* data, size_t size, Contents& contents)
         return juce::Result::fail("declares " + juce::String(declaredTracks) + " tracks but holds " +
                                   juce::String(tracks));
 
+    // Each track is in order already: a file of one track needs no sorting.
     const auto byTick = [](const auto& a, const auto& b) { return a.tick < b.tick; };
-    std::stable_sort(contents.events.begin(), contents.events.end(), byTick);
-    std::stable_sort(contents.tempos.begin(), contents.tempos.end(), byTick);
+    if (!std::is_sorted(contents.events.begin(), contents.events.end(), byTick))
+        std::stable_sort(contents.events.begin(), contents.events.end(), byTick);
+    if (!std::is_sorted(contents.tempos.begin(), contents.tempos.end(), byTick))
+        std::stable_sort(contents.tempos.begin(), contents.tempos.end(), byTick);
     return juce::Result::ok();
 }
 
