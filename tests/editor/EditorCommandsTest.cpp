@@ -1,5 +1,6 @@
 #include "presets/Randomiser.h"
 #include "support/EditorFixture.h"
+#include "support/FifoFixture.h"
 #include "support/PatternDumpBuilder.h"
 
 using namespace quelo::test;
@@ -197,4 +198,29 @@ TEST_F(EditorTest, LoadingABankShowsItsNameAndAnInformationAlertAndAFailureAWarn
     EXPECT_EQ(failed.icon, juce::MessageBoxIconType::WarningIcon);
     EXPECT_EQ(failed.message, processor.loadPcmBank(dir / "bad.json"));
     EXPECT_EQ(e.pcmLabel.getText(), "PCM: Tape Choir") << "the bank still loaded";
+}
+
+TEST_F(EditorTest, AFifoIsRefusedAtOnceAndLongNamesAreShortenedInTheSelector)
+{
+    Fifo fifo(dir / "pipe.json");
+    Fifo dump(dir / "pipe.syx");
+    auto& e = open();
+    for (const auto& file : { fifo.file, dump.file })
+    {
+        e.importPresetFile(file);
+        EXPECT_EQ(e.seedLabel.getText(), "Import failed");
+        EXPECT_TRUE(e.seedLabel.getTooltip().contains("not a regular file (a device, pipe or socket)"))
+            << e.seedLabel.getTooltip();
+    }
+    EXPECT_FALSE(fifo.someoneBlocked());
+    EXPECT_FALSE(dump.someoneBlocked());
+
+    const auto longName = juce::String::repeatedString("x", 1000000);
+    (dir / "lib.json")
+        .replaceWithText(R"({"format":"Quelo synth preset library","presets":[{"name":")" + longName +
+                         R"(","preset":)" + presetWithCutoff(33) + "}]}");
+    e.importPresetFile(dir / "lib.json");
+    const auto shown = juce::String::repeatedString("x", 63) + juce::String(juce::CharPointer_UTF8("\xe2\x80\xa6"));
+    EXPECT_EQ(listed(e.presetBox), juce::StringArray({ shown }));
+    EXPECT_TRUE(e.seedLabel.getTooltip().startsWith("Loaded Quelo preset \"" + shown + "\""));
 }

@@ -1,4 +1,5 @@
 #include "presets/PatternDumpReceiver.h"
+#include "support/FifoFixture.h"
 #include "support/PatternDumpBuilder.h"
 #include "support/PcmFixtures.h"
 
@@ -182,4 +183,15 @@ TEST(ReadPatternPreset, RefusesBadPartsUnreadableAndOversizedFiles)
     (dir / "bigger.syx").replaceWithData(big.getData(), big.getSize());
     EXPECT_EQ(quelo::readPatternPreset(dir / "bigger.syx", 0, untouched).getErrorMessage(),
               "MIDI dump exceeds the 16 MB file limit.");
+}
+
+TEST(ReadPatternPreset, AFifoIsNotOpenedToWaitForAWriter)
+{
+    TempFolder dir;
+    Fifo fifo(dir / "pipe.syx");
+    juce::var untouched("unchanged");
+    EXPECT_EQ(quelo::readPatternPreset(fifo.file, 0, untouched).getErrorMessage(),
+              "Could not open MIDI dump. It is not a regular file (a device, pipe or socket).");
+    EXPECT_EQ(untouched.toString(), "unchanged");
+    EXPECT_FALSE(fifo.someoneBlocked());
 }
