@@ -16,7 +16,7 @@ bool isImportMessage(const juce::String& message)
         if (message == known)
             return true;
     for (const char* prefix : { "Import failed: ", "Loaded Quelo preset \"", "Loaded legacy Quelo JSON \"",
-                                text::legacyNothingFound, "Preset byte +", "Preset FX" })
+                                text::legacyNothingFound, "Preset byte +", "Preset FX", "Library row " })
         if (message.startsWith(prefix))
             return true;
     return false;

@@ -11,11 +11,12 @@ namespace
 bool isReaderMessage(const juce::String& message)
 {
     namespace text = quelo::importtext;
-    for (const char* known : { text::couldNotOpenDump, text::dumpTooLarge, text::incompleteDump, text::dumpTooLong,
-                               text::noDump, text::decodedSizeInvalid, text::decodedTooLong })
+    for (const char* known : { text::dumpTooLarge, text::incompleteDump, text::dumpTooLong, text::noDump,
+                               text::decodedSizeInvalid, text::decodedTooLong })
         if (message == known)
             return true;
-    return message == text::chooseSynth();
+    // An empty input leaves no file behind: the reason follows.
+    return message == text::chooseSynth() || message.startsWith(text::couldNotOpenDump);
 }
 } // namespace
 

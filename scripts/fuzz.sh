@@ -4,7 +4,8 @@
 # limit and a time limit per input, so amplification and quadratic work are findings too. Findings are
 # kept in build-asan/fuzz-findings/.
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]   (targets as in fuzz/CMakeLists.txt, e.g. fuzz-midi-file)
-# With FUZZ_GROW=1, the corpus reached is minimised back into fuzz/corpus/ (how the kept corpus was grown).
+# With FUZZ_GROW=1, the corpus reached is minimised back into fuzz/corpus/ (how the kept corpus was grown);
+# FUZZ_WORK names the run's folder under build-asan/, for runs side by side.
 # The mutations start from seed 1, so a run repeats the last one's first steps; set FUZZ_SEED to explore
 # elsewhere.
 set -euo pipefail
@@ -32,7 +33,7 @@ fi
 
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-work="build-asan/fuzz-run"
+work="build-asan/${FUZZ_WORK:-fuzz-run}" # runs side by side need folders of their own
 findings="build-asan/fuzz-findings"
 rm -rf "$work"
 mkdir -p "$work" "$findings"

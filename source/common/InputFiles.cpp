@@ -34,9 +34,7 @@ RegularFileStream::~RegularFileStream()
 std::unique_ptr<RegularFileStream> RegularFileStream::open(const juce::File& file, juce::String& whyNot)
 {
     const auto path = file.getFullPathName();
-    struct stat info
-    {
-    };
+    struct stat info = {};
     // A device is not even opened: opening some has effects of its own.
     if (::stat(path.toRawUTF8(), &info) != 0)
     {
@@ -85,6 +83,7 @@ int RegularFileStream::read(void* destBuffer, int maxBytesToRead)
     }
     position += total;
     delivered += total;
+    atEnd = total < maxBytesToRead;
     if (total == 0)
         ++endSignals;
     return total;
@@ -92,7 +91,9 @@ int RegularFileStream::read(void* destBuffer, int maxBytesToRead)
 
 bool RegularFileStream::isExhausted()
 {
-    const bool exhausted = position >= length;
+    // The size taken at opening is not trusted alone: a decoder that asks again after a file was cut
+    // short would wait for ever for the bytes it was promised.
+    const bool exhausted = position >= length || atEnd;
     if (exhausted)
         ++endSignals;
     return exhausted;
@@ -103,14 +104,13 @@ bool RegularFileStream::setPosition(juce::int64 newPosition)
     if (newPosition < 0 || ::lseek(fd, (off_t) newPosition, SEEK_SET) < 0)
         return false;
     position = newPosition;
+    atEnd = false;
     return true;
 }
 
 juce::Result checkRegularFile(const juce::File& file)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0)
         return juce::Result::fail(reasonForError(errno));
     if (const auto* reason = reasonForType(info.st_mode))

@@ -38,6 +38,7 @@ private:
     juce::int64 position = 0;
     juce::int64 delivered = 0;
     juce::int64 endSignals = 0;
+    bool atEnd = false; // a read came back short: the file is shorter than when it was opened
 };
 
 /** Fails with the reason when the path is no existing regular file (after following links). */

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <sys/stat.h>
@@ -48,9 +49,7 @@ std::optional<juce::File> followLinks(const juce::File& target)
     auto file = target;
     for (int hops = 0; hops < 40; ++hops)
     {
-        struct stat info
-        {
-        };
+        struct stat info = {};
         if (::lstat(file.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISLNK(info.st_mode))
             return file;
         char link[4096];
@@ -58,8 +57,15 @@ std::optional<juce::File> followLinks(const juce::File& target)
         if (length < 0)
             return file;
         link[length] = 0;
-        // A relative link is relative to the folder that holds it.
-        file = file.getParentDirectory().getChildFile(juce::String::fromUTF8(link, (int) length));
+        // A relative link is relative to the folder that really holds it: ".." goes up from there,
+        // not from the name the folder was reached by.
+        auto folder = file.getParentDirectory();
+        if (char* real = ::realpath(folder.getFullPathName().toRawUTF8(), nullptr))
+        {
+            folder = juce::File(juce::String::fromUTF8(real));
+            std::free(real);
+        }
+        file = folder.getChildFile(juce::String::fromUTF8(link, (int) length));
     }
     return std::nullopt;
 }
@@ -73,9 +79,7 @@ juce::Result writeWholeFile(const juce::File& target, const std::function<bool(c
         return juce::Result::fail(outputtext::tooManyLinks(name));
     const auto file = *resolved;
 
-    struct stat info
-    {
-    };
+    struct stat info = {};
     const bool exists = ::stat(file.getFullPathName().toRawUTF8(), &info) == 0;
     if (exists && S_ISDIR(info.st_mode))
         return juce::Result::fail(outputtext::isFolder(name));
@@ -100,12 +104,16 @@ juce::Result writeWholeFile(const juce::File& target, const std::function<bool(c
 
 void removeTemporaryFilesOnInterrupt()
 {
-    struct sigaction action
-    {
-    };
+    struct sigaction action = {};
     action.sa_handler = removePendingAndExit;
     sigemptyset(&action.sa_mask);
     for (const int signal : { SIGINT, SIGTERM, SIGHUP })
+    {
+        // A signal the caller ignores (nohup, a background job) stays ignored.
+        struct sigaction before = {};
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(signal, &action, nullptr);
+    }
 }
 } // namespace quelo::output

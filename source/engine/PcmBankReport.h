@@ -54,9 +54,10 @@ inline juce::String tooLarge()
     return "PCM bank refused: its samples would take more than 1 GB of memory.";
 }
 
-inline juce::String couldNotRead(const juce::String& fileText)
+/** With the reason when the file could not even be opened; a file of no known format has none. */
+inline juce::String couldNotRead(const juce::String& fileText, const juce::String& reason = {})
 {
-    return "Could not read " + fileText;
+    return "Could not read " + fileText + (reason.isNotEmpty() ? ": " + reason : juce::String());
 }
 
 inline juce::String invalidOrVeryLong(const juce::String& fileText)

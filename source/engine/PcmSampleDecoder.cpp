@@ -55,7 +55,7 @@ DecodedSample decode(juce::AudioFormatManager& formats, const juce::File& file, 
                                                                      : nullptr);
     if (reader == nullptr)
     {
-        result.skipped = pcmreport::couldNotRead(fileText);
+        result.skipped = pcmreport::couldNotRead(fileText, whyNot);
         return result;
     }
 

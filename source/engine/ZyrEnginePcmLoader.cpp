@@ -32,7 +32,8 @@ struct BankBuilder
     juce::StringArray warnings;
     int loadedSlots = 0;
     int loadedZones = 0;
-    // Each file is decoded once, however many zones use it; the zones' copies count against the limit.
+    // Each file is decoded once, however many zones use it; it and the zones' copies count against the
+    // limit.
     std::map<juce::String, std::shared_ptr<const pcmdecode::DecodedSample>> decodedFiles;
     juce::int64 bankBytes = 0;
     bool overLimit = false;
@@ -47,6 +48,8 @@ struct BankBuilder
             const pcmdecode::Limits limits{ (juce::int64)(longestSampleSeconds * engineSampleRate),
                                             pcmreport::mostBankBytes - bankBytes };
             entry = std::make_shared<pcmdecode::DecodedSample>(pcmdecode::decode(formats, path, fileText, limits));
+            // The decoded file is held until the load ends, beside the zones' copies: both count.
+            bankBytes += (juce::int64) entry->samples.getNumSamples() * (juce::int64) sizeof(float);
         }
         return *entry;
     }

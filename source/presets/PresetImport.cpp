@@ -1,4 +1,5 @@
 #include "common/InputLimits.h"
+#include "common/InputMessages.h"
 #include "presets/ImportMessages.h"
 #include "presets/PatternDumpReceiver.h"
 #include "presets/PresetFx.h"
@@ -299,6 +300,8 @@ juce::String versionText(const juce::var& object)
 juce::String ZYRVSTAudioProcessor::importQueloPresetJson(const juce::File& file, int index)
 {
     namespace text = quelo::importtext;
+    if (file.isDirectory())
+        return text::importFailed(quelo::inputtext::isFolder);
     if (!file.existsAsFile())
         return text::fileNotFound;
 

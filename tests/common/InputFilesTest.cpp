@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace quelo::test;
 
 TEST(InputFiles, OnlyRegularFilesAreReadAndNothingWaitsForAWriter)
@@ -67,4 +69,23 @@ TEST(InputFiles, NamesAreShownAtMost64CharactersWithAnEllipsis)
     EXPECT_EQ(quelo::input::shownName(long64 + "b"), juce::String::repeatedString("a", 63) + ellipsis);
     EXPECT_EQ(quelo::input::shownName(umlauts).length(), 64) << "characters, not bytes";
     EXPECT_TRUE(quelo::input::shownName(umlauts).endsWith(ellipsis));
+}
+
+TEST(InputFiles, AFileCutShortWhileOpenIsExhaustedAtItsNewEnd)
+{
+    // A decoder that asks whether the stream is exhausted must not wait for the bytes it was promised.
+    TempFolder dir;
+    juce::MemoryBlock bytes(1000, true);
+    (dir / "cut.wav").replaceWithData(bytes.getData(), bytes.getSize());
+    juce::String whyNot;
+    const auto stream = quelo::input::RegularFileStream::open(dir / "cut.wav", whyNot);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(::truncate((dir / "cut.wav").getFullPathName().toRawUTF8(), 100), 0);
+    char buffer[300];
+    EXPECT_EQ(stream->read(buffer, 300), 100);
+    EXPECT_TRUE(stream->isExhausted());
+    EXPECT_EQ(stream->read(buffer, 300), 0);
+    EXPECT_TRUE(stream->isExhausted());
+    EXPECT_TRUE(stream->setPosition(50));
+    EXPECT_FALSE(stream->isExhausted());
 }

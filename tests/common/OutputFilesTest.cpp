@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quelo::test;
 
@@ -18,9 +19,7 @@ juce::Result writeText(const juce::File& target, const char* text)
 
 mode_t typeOf(const juce::File& file)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     return ::lstat(file.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
 }
 
@@ -72,11 +71,21 @@ TEST(OutputFiles, OnlyRegularFilesAreReplacedAndLinksAreFollowed)
     // A regular file is replaced whole and keeps its permissions.
     EXPECT_TRUE(writeText(dir / "old.wav", "new").wasOk());
     EXPECT_EQ((dir / "old.wav").loadFileAsString(), "new");
-    struct stat info
-    {
-    };
+    struct stat info = {};
     ::stat((dir / "old.wav").getFullPathName().toRawUTF8(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
+
+    // ".." in a link goes up from the folder that really holds the link, not from the name it was reached by.
+    (dir / "deep/dir").createDirectory();
+    (dir / "deep/target.wav").replaceWithText("old");
+    (dir / "keep.wav").replaceWithText("keep");
+    ASSERT_TRUE((dir / "deep/dir").createSymbolicLink(dir / "alias", true));
+    ASSERT_EQ(::symlink("../target.wav", (dir / "deep/dir/out.wav").getFullPathName().toRawUTF8()), 0);
+    EXPECT_TRUE(writeText(dir / "alias/out.wav", "new").wasOk());
+    EXPECT_EQ((dir / "deep/target.wav").loadFileAsString(), "new");
+    EXPECT_EQ((dir / "keep.wav").loadFileAsString(), "keep");
+    for (const char* name : { "alias", "deep", "keep.wav" })
+        (dir / name).deleteRecursively(false);
 
     EXPECT_EQ(writeText(dir / "no/such/x.wav", "new").getErrorMessage(),
               "cannot write '" + path("no/such/x.wav") + "': its folder does not exist");

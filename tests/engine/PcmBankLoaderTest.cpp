@@ -129,7 +129,7 @@ TEST_F(PcmBankLoader, FailuresReportWhyAndKeepThePreviousBank)
         { R"({"name":"x"})", "PCM bank does not contain a slots array." },
         { R"({"slots":{"index":0}})", "PCM bank does not contain a slots array." },
         { R"({"slots":[{"index":0,"file":"missing.wav"},{"index":1}]})",
-          "PCM bank contains no readable sample zones.\n\nWarnings:\nCould not read missing.wav" },
+          "PCM bank contains no readable sample zones.\n\nWarnings:\nCould not read missing.wav: the file does not exist." },
     };
     for (const auto& c : cases)
     {
@@ -321,8 +321,8 @@ TEST_F(PcmBankLoader, OnlyRegularFilesAreOpenedAndLongNamesAreShortened)
     const juce::String ellipsis(juce::CharPointer_UTF8("\xe2\x80\xa6"));
     const auto shortName = juce::String::repeatedString("n", 63) + ellipsis;
     EXPECT_EQ(report, "Loaded PCM bank: " + shortName + "\n1 slots, 1 sample zones.\n\nWarnings:\n" +
-                          "Could not read pipe.wav\nCould not read " + juce::String::repeatedString("f", 63) +
-                          ellipsis);
+                          "Could not read pipe.wav: it is not a regular file (a device, pipe or socket).\nCould not read " +
+                          juce::String::repeatedString("f", 63) + ellipsis + ": the file does not exist.");
     EXPECT_EQ(engine.getLoadedPcmBankName(), shortName);
 
     // A manifest that is a FIFO, named or in the bank's folder, is refused at once and changes nothing.

@@ -22,9 +22,7 @@ const juce::String notRegular = "it is not a regular file (a device, pipe or soc
 
 bool isFifo(const juce::File& file)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     return ::lstat(file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO(info.st_mode);
 }
 
@@ -96,7 +94,7 @@ TEST(HostileFiles, InputsThatAreNoRegularFilesAreRefusedAtOnce)
     };
     const Case cases[] = {
         { { "--preset", pipe }, "Import failed: " + notRegular },
-        { { "--preset", folder }, "Preset file not found." },
+        { { "--preset", folder }, "Import failed: it is a folder, not a file." },
         { { "--pcm-bank", pipe }, "PCM bank manifest cannot be read: " + pipe + ": " + notRegular },
         { { "--midi", pipe }, "cannot read MIDI file '" + pipe + "': " + notRegular },
         { { "--midi", folder }, "cannot read MIDI file '" + folder + "': it is a folder, not a file." },
@@ -150,6 +148,30 @@ TEST(HostileFiles, RendersLongerThanADayAreRefusedBeforeAnythingIsWritten)
         EXPECT_EQ(dir.folder.getNumberOfChildFiles(juce::File::findFiles), 1) << "only far.mid";
     }
 
+    // More events in one block than JUCE's MIDI buffer takes in reasonable time.
+    for (const int count : { 4097, 4096 })
+    {
+        juce::MemoryOutputStream track;
+        for (int i = 0; i < count; ++i)
+            for (const int byte : { 0, 0x90, i % 128, 100 })
+                track.writeByte((char) byte);
+        juce::MemoryOutputStream midi;
+        midi.write("MThd\0\0\0\6\0\0\0\1\0\x60MTrk", 18);
+        midi.writeIntBigEndian((int) track.getDataSize());
+        midi << track.getMemoryBlock();
+        (dir / "dense.mid").replaceWithData(midi.getData(), midi.getDataSize());
+        const auto dense =
+            runRenderer({ "--midi", (dir / "dense.mid").getFullPathName(), "--length", "0.1", "--out", out });
+        EXPECT_EQ(dense.exitCode, count > 4096 ? 1 : 0) << dense.output;
+        if (count > 4096)
+        {
+            EXPECT_EQ(dense.output, "quelovst-render: the MIDI input puts 4097 events into the block of 512 samples at "
+                                    "0 s; at most 4096 fit in a block\n");
+        }
+    }
+    (dir / "dense.mid").deleteFile();
+    (dir / "x.wav").deleteFile();
+
     // With a length, the far note-off is simply beyond the end.
     const auto run = runRenderer({ "--midi", (dir / "far.mid").getFullPathName(), "--length", "1", "--out", out });
     EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -180,6 +202,17 @@ TEST(HostileFiles, StatesThatRestoreNothingOrLoseTheirBankAreErrors)
     EXPECT_EQ(run.output,
               "quelovst-render: the PCM bank of state file '" + state +
                   "' did not load: PCM bank manifest not found: " + (dir / "pcm_bank.json").getFullPathName() + "\n");
+
+    // A bank given after the state takes its place: said, and no failure.
+    TempFolder other;
+    writeTwoSlotBank(other);
+    run = runRenderer({ "--state", state, "--pcm-bank", other.folder.getFullPathName(), "--dump-params" });
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.output.startsWith("the PCM bank of state file '" + state +
+                                      "' did not load: PCM bank manifest "
+                                      "not found: " +
+                                      (dir / "pcm_bank.json").getFullPathName() + "; --pcm-bank takes its place\n"))
+        << run.output;
 }
 
 TEST(HostileFiles, BothToolsRefuseALibraryRowThatIsNotThereAlike)
@@ -213,7 +246,9 @@ TEST(HostileFiles, BothToolsRefuseALibraryRowThatIsNotThereAlike)
 
 TEST(HostileFiles, AnInterruptedRenderLeavesNoTemporaryFile)
 {
-    for (const auto& [signal, status] : { std::pair{ SIGTERM, 143 }, std::pair{ SIGINT, 130 } })
+    // SIGHUP ignored by the caller, as nohup does, stays ignored; SIGTERM then ends the render.
+    for (const auto& [signal, status] :
+         { std::pair{ SIGTERM, 143 }, std::pair{ SIGINT, 130 }, std::pair{ SIGHUP, 143 } })
     {
         TempFolder dir;
         const auto out = (dir / "long.wav").getFullPathName();
@@ -224,7 +259,9 @@ TEST(HostileFiles, AnInterruptedRenderLeavesNoTemporaryFile)
             argv.push_back(arg.data());
         argv.push_back(nullptr);
         pid_t pid = 0;
+        const auto before = ::signal(SIGHUP, signal == SIGHUP ? SIG_IGN : SIG_DFL); // the child inherits it
         ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        ::signal(SIGHUP, before);
 
         // Until the temporary file has grown past its header.
         for (int wait = 0; wait < 3000; ++wait)
@@ -236,6 +273,11 @@ TEST(HostileFiles, AnInterruptedRenderLeavesNoTemporaryFile)
         }
         ASSERT_EQ(dir.folder.getNumberOfChildFiles(juce::File::findFiles), 1);
         ::kill(pid, signal);
+        if (signal == SIGHUP)
+        {
+            juce::Thread::sleep(200);
+            ::kill(pid, SIGTERM);
+        }
         int waitStatus = 0;
         ASSERT_EQ(::waitpid(pid, &waitStatus, 0), pid);
         EXPECT_TRUE(WIFEXITED(waitStatus));

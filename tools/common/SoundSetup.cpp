@@ -124,7 +124,8 @@ std::optional<Failure> applyParameterSettings(ZYRVSTAudioProcessor& processor,
     return std::nullopt;
 }
 
-std::optional<Failure> restoreStateFile(ZYRVSTAudioProcessor& processor, const juce::File& file)
+std::optional<Failure> restoreStateFile(ZYRVSTAudioProcessor& processor, const juce::File& file,
+                                        bool anotherBankFollows)
 {
     const auto name = file.getFullPathName();
     juce::MemoryBlock data;
@@ -132,9 +133,14 @@ std::optional<Failure> restoreStateFile(ZYRVSTAudioProcessor& processor, const j
         return Failure{ "cannot read state file '" + name + "': " + read.getErrorMessage(), 1 };
     if (const auto restored = processor.restoreState(data.getData(), data.getSize()); restored.failed())
         return Failure{ "'" + name + "' is " + restored.getErrorMessage(), 1 };
-    // The sound would be another than the state's: as with --pcm-bank, that is no success.
-    if (processor.getPcmBankProblem().isNotEmpty())
-        return Failure{ "the PCM bank of state file '" + name + "' did not load: " + processor.getPcmBankProblem(), 1 };
+    // The sound would be another than the state's: as with --pcm-bank, that is no success, unless
+    // a bank given after the state takes its place.
+    if (processor.getPcmBankProblem().isEmpty())
+        return std::nullopt;
+    const auto problem = "the PCM bank of state file '" + name + "' did not load: " + processor.getPcmBankProblem();
+    if (!anotherBankFollows)
+        return Failure{ problem, 1 };
+    std::fprintf(stderr, "%s; --pcm-bank takes its place\n", problem.toRawUTF8());
     return std::nullopt;
 }
 

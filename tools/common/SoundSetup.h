@@ -22,8 +22,11 @@ struct Failure
 std::optional<Failure> applyParameterSettings(ZYRVSTAudioProcessor& processor,
                                               const std::vector<std::pair<juce::String, juce::String>>& sets);
 
-/** Restores a state written by the plug-in; a file that is not such a state is refused. */
-std::optional<Failure> restoreStateFile(ZYRVSTAudioProcessor& processor, const juce::File& file);
+/** Restores a state written by the plug-in; a file that is not such a state is refused, and so is
+    one whose PCM bank does not load, unless another bank is loaded after it (then that is said on
+    stderr). */
+std::optional<Failure> restoreStateFile(ZYRVSTAudioProcessor& processor, const juce::File& file,
+                                        bool anotherBankFollows = false);
 
 /** Loads a PCM bank and prints the loader's report on stderr; anything but a successful load fails. */
 std::optional<Failure> loadPcmBank(ZYRVSTAudioProcessor& processor, const juce::File& manifestOrFolder);

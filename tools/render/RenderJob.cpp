@@ -58,8 +58,14 @@ std::optional<Failure> saveStateFile(ZYRVSTAudioProcessor& processor, const juce
 {
     juce::MemoryBlock state;
     processor.getStateInformation(state);
-    return cli::writeThroughTemporary(file, [&state](const juce::File& temporary)
-                                      { return temporary.replaceWithData(state.getData(), state.getSize()); });
+    // Straight into the temporary file: File::replaceWithData would make a temporary file of its own.
+    return cli::writeThroughTemporary(file,
+                                      [&state](const juce::File& temporary)
+                                      {
+                                          juce::FileOutputStream stream(temporary);
+                                          return stream.openedOk() && stream.write(state.getData(), state.getSize()) &&
+                                                 (stream.flush(), stream.getStatus().wasOk());
+                                      });
 }
 
 juce::String parameterValuesJson(ZYRVSTAudioProcessor& processor)
@@ -108,6 +114,21 @@ std::optional<Failure> collectEvents(const RenderOptions& options, TimedEvents& 
                             " s (the last event plus 2 s), " + "more than the longest, " +
                             cli::numberText(longestRenderSeconds) + " s; give --length SECONDS",
                         2 };
+
+    // JUCE's MIDI buffer takes each event in time linear in the events before it in the block.
+    const auto schedule = scheduleEvents(events, options.sampleRate, seconds);
+    for (size_t first = 0, next = 0; first < schedule.size(); first = next)
+    {
+        const auto block = schedule[first].sample / options.blockSize;
+        while (next < schedule.size() && schedule[next].sample / options.blockSize == block)
+            ++next;
+        if (next - first > mostEventsInABlock)
+            return Failure{ "the MIDI input puts " + juce::String((juce::int64)(next - first)) +
+                                " events into the block of " + juce::String(options.blockSize) + " samples at " +
+                                cli::numberText((double) (block * options.blockSize) / options.sampleRate) +
+                                " s; at most " + juce::String((int) mostEventsInABlock) + " fit in a block",
+                            1 };
+    }
     return std::nullopt;
 }
 

@@ -27,6 +27,9 @@ using TimedEvents = std::vector<std::pair<double, juce::MidiMessage>>;
     render's length checked, before anything is written. */
 std::optional<Failure> collectEvents(const RenderOptions& options, TimedEvents& events, TempoMap& tempoMap);
 
+/** Far more than music puts into a block, far fewer than makes filling the block slow. */
+inline constexpr size_t mostEventsInABlock = 4096;
+
 /** --length, or the last event plus 2 s. */
 double renderSeconds(const RenderOptions& options, const TimedEvents& events);
 

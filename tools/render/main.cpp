@@ -38,7 +38,7 @@ int main(int argc, char* argv[])
         return report(tool, *failure);
 
     if (options.stateFile.isNotEmpty())
-        if (auto failure = restoreStateFile(processor, argumentFile(options.stateFile)))
+        if (auto failure = restoreStateFile(processor, argumentFile(options.stateFile), options.pcmBank.isNotEmpty()))
             return report(tool, *failure);
     if (options.pcmBank.isNotEmpty())
         if (auto failure = loadPcmBank(processor, argumentFile(options.pcmBank)))
