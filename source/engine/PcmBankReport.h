@@ -12,6 +12,14 @@ inline juce::String manifestNotFound(const juce::File& manifest)
     return "PCM bank manifest not found: " + manifest.getFullPathName();
 }
 
+/** Longer than any path a file system takes (Linux's PATH_MAX). */
+inline constexpr int longestPath = 4096;
+
+inline juce::String pathTooLong(const juce::String& shownPath)
+{
+    return "PCM bank path is longer than any path: " + shownPath;
+}
+
 inline juce::String manifestUnreadable(const juce::File& manifest, const juce::String& reason)
 {
     return "PCM bank manifest cannot be read: " + manifest.getFullPathName() + ": " + reason;

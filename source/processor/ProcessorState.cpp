@@ -87,7 +87,11 @@ juce::Result ZYRVSTAudioProcessor::restoreState(const void* data, size_t size)
     if (pcmBankPath.isNotEmpty())
     {
         const juce::File bank(pcmBankPath);
-        const auto report = bank.exists() ? engine.loadPcmBank(bank) : zyr::pcmreport::manifestNotFound(bank);
+        // A path longer than any file system takes is no path, and would make a message of megabytes.
+        const auto report = pcmBankPath.length() > zyr::pcmreport::longestPath
+                                ? zyr::pcmreport::pathTooLong(quelo::input::shownName(pcmBankPath))
+                            : bank.exists() ? engine.loadPcmBank(bank)
+                                            : zyr::pcmreport::manifestNotFound(bank);
         retiredBankReleaser.releaseOrWait();
         if (!zyr::pcmreport::isSuccess(report))
             pcmBankProblem = report;

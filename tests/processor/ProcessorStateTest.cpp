@@ -118,6 +118,18 @@ TEST(ProcessorState, ABankPathNamingAFifoIsReportedWithoutWaitingForAWriter)
     EXPECT_FALSE(fifo.someoneBlocked());
 }
 
+TEST(ProcessorState, ABankPathLongerThanAnyPathIsNotLookedForAndShortenedInTheReport)
+{
+    const auto path = "/" + juce::String::repeatedString("p", 5000000);
+    const auto state = editedState([&path](juce::XmlElement& xml) { xml.setAttribute("pcmBankPath", path); });
+    ZYRVSTAudioProcessor processor;
+    EXPECT_TRUE(processor.restoreState(state.getData(), state.getSize()).wasOk());
+    EXPECT_EQ(processor.getPcmBankProblem(), "PCM bank path is longer than any path: /" +
+                                                 juce::String::repeatedString("p", 62) +
+                                                 juce::String(juce::CharPointer_UTF8("\xe2\x80\xa6")));
+    EXPECT_EQ(processor.getPcmBankPath(), path) << "kept as it was";
+}
+
 TEST(ProcessorState, ALengthFieldOf2To31OrMoreIsRefusedNotIgnored)
 {
     // JUCE reads the length as a signed int and restores nothing from such a state, without a word.
