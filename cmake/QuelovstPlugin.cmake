@@ -11,7 +11,7 @@ endif()
 
 juce_add_plugin(Quelovst
   PRODUCT_NAME "Quelovst"
-  VERSION 0.2.17
+  VERSION ${PROJECT_VERSION}
   COMPANY_NAME "Quelovst"
   COMPANY_WEBSITE "https://quelovst.org"
   COMPANY_EMAIL "mailto:dev@quelovst.org" # a URI, as the LV2 metadata needs

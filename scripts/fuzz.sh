@@ -25,7 +25,7 @@ for target in "${all_targets[@]}" quelovst-fuzz-seeds; do
   [ -x "build-asan/fuzz/$target" ] || built=false
 done
 if ! $built; then
-  scripts/install-deps.sh
+  scripts/install-deps.sh test
   CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELOVST_FUZZ=ON \
     -DQUELOVST_BUILD_BENCHMARKS=OFF
   cmake --build build-asan --parallel "$(nproc 2>/dev/null || echo 2)" --target quelovst-fuzz-all

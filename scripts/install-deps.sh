@@ -1,20 +1,44 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the standalone app need.
-# Only missing packages are installed; nothing happens when all are present.
+# Installs the Debian packages one set of tasks needs; only missing packages are installed.
+#   install-deps.sh app            building the app, the plug-ins and the tools, and packaging them
+#   install-deps.sh test           the above, and what the tests, sanitizers and fuzzers add
+#   install-deps.sh install-check  the above for app, and what scripts/check-install.sh adds
+# A musician who only builds and plays gets no compiler but g++, no JACK server and no test host.
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config ccache git
+usage() {
+  echo "usage: $0 app|test|install-check" >&2
+  exit 2
+}
+[ $# -eq 1 ] || usage
+
+app=(
+  build-essential cmake pkg-config ccache git gzip file
   juce-modules-source
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
+  fonts-dejavu-core
+  # the default build also builds the tests and benchmarks, so their libraries are needed to configure
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth scrot xdotool fonts-dejavu-core
-  clang libclang-rt-14-dev
-  jackd2 jalv lilv-utils lv2-dev sordi
-  clang-22 libclang-rt-22-dev
+  # icons, man pages and the Debian package
+  librsvg2-bin help2man dpkg-dev
 )
+test=(
+  xvfb xauth scrot xdotool
+  clang libclang-rt-14-dev
+  clang-22 libclang-rt-22-dev
+  jackd2 jalv lilv-utils lv2-dev sordi
+  lintian desktop-file-utils appstream
+)
+install_check=(mmdebstrap)
+
+case "$1" in
+  app) packages=("${app[@]}") ;;
+  test) packages=("${app[@]}" "${test[@]}") ;;
+  install-check) packages=("${app[@]}" "${install_check[@]}") ;;
+  *) usage ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh test
 CC=clang-22 CXX=clang++-22 cmake -S . -B build-rtsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUELOVST_SANITIZE_REALTIME=ON -DQUELOVST_BUILD_BENCHMARKS=OFF
 cmake --build build-rtsan --parallel "$(nproc 2>/dev/null || echo 2)" --target quelovst-rtsan-tests

@@ -5,6 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 out="${1:-docs/images/standalone.png}"
-scripts/install-deps.sh
+scripts/install-deps.sh test
 scripts/build.sh --target Quelovst_Standalone >/dev/null
 tests/standalone/show-window.sh "$PWD/build/Quelovst_artefacts/Release/Standalone/Quelovst" "$out"

@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh app
 scripts/build.sh --target Quelovst_Standalone
 
 app="build/Quelovst_artefacts/Release/Standalone/Quelovst"

@@ -12,7 +12,7 @@ if [ ! -f "$juce_dir/modules/juce_core/juce_core.h" ]; then
 fi
 juce_dir="$(cd "$juce_dir" && pwd)"
 
-scripts/install-deps.sh
+scripts/install-deps.sh test
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build-juce8 -DCMAKE_BUILD_TYPE=Release -DQUELOVST_JUCE_SOURCE_DIR="$juce_dir"
 cmake --build build-juce8 --parallel "$jobs"

@@ -17,7 +17,7 @@ if [ "${1:-}" = "--quick" ]; then
   shift
 fi
 
-scripts/install-deps.sh
+scripts/install-deps.sh test
 scripts/build.sh
 
 (cd build && xvfb-run -a ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" "$@")

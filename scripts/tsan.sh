@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh test
 CC=clang CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELOVST_SANITIZE_THREAD=ON \
   -DQUELOVST_BUILD_BENCHMARKS=OFF
 cmake --build build-tsan --parallel "$(nproc 2>/dev/null || echo 2)" --target quelovst-concurrency-tests

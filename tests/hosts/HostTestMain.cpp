@@ -1,14 +1,26 @@
 #include "HostedPlugin.h"
+#include "PluginSearch.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
 #include <X11/Xlib.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
 int main(int argc, char** argv)
 {
+    // Before anything starts a thread: a mount namespace can only be entered by a single thread.
+    // QUELOVST_HOST_TESTS_SEARCH_EVERYWHERE leaves the folders visible, to show what the hiding prevents.
+    if (std::getenv("QUELOVST_HOST_TESTS_SEARCH_EVERYWHERE") == nullptr)
+        if (const auto failure = quelo::hosts::hideInstalledPlugins())
+            std::fprintf(stderr,
+                         "quelovst-host-tests: installed plug-ins stay visible: %s. A bundle there with the "
+                         "instrument's URI would be loaded instead of the one under test, and "
+                         "LoadsTheBundleUnderTest fails.\n",
+                         failure->toRawUTF8());
     ::testing::InitGoogleTest(&argc, argv);
 
     // JUCE 7 looks up the window manager's atoms without creating them and then sets properties
@@ -49,5 +61,6 @@ int main(int argc, char** argv)
     }
     if (display != nullptr)
         XCloseDisplay(display); // kept open until here: the server forgets atoms when its last client leaves
+    quelo::hosts::restoreHome();
     return result;
 }

@@ -1,5 +1,6 @@
 #include "HostedPlugin.h"
 
+#include "PluginSearch.h"
 #include "compat/JuceCompat.h"
 
 #include <cmath>
@@ -18,9 +19,10 @@ juce::AudioPluginFormatManager& formats()
         formatManager = std::make_unique<juce::AudioPluginFormatManager>();
         formatManager->addFormat(new juce::VST3PluginFormat());
         auto lv2 = std::make_unique<juce::LV2PluginFormat>();
-        // Loads the bundles in the build folder beside those installed for the user.
-        lv2->searchPathsForPlugins(
-            juce::FileSearchPath(juce::File(QUELOVST_LV2_BUNDLE).getParentDirectory().getFullPathName()), false, false);
+        // The folders installed plug-ins live in are hidden (hideInstalledPlugins), so this one is the
+        // only place the instrument's URI can be found.
+        lv2->searchPathsForPlugins(juce::FileSearchPath(lv2BundleUnderTest().getParentDirectory().getFullPathName()),
+                                   false, false);
         formatManager->addFormat(lv2.release());
     }
     return *formatManager;
@@ -51,12 +53,12 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin(Format format, juce::Strin
 {
     auto& pluginFormat = formatFor(format);
     juce::OwnedArray<juce::PluginDescription> found;
-    pluginFormat.findAllTypesForFile(found, format == Format::vst3 ? juce::String(QUELOVST_VST3_BUNDLE)
+    pluginFormat.findAllTypesForFile(found, format == Format::vst3 ? vst3BundleUnderTest().getFullPathName()
                                                                    : juce::String(QUELOVST_LV2_URI));
     if (found.isEmpty())
     {
-        error =
-            "no plug-in found in " + juce::String(format == Format::vst3 ? QUELOVST_VST3_BUNDLE : QUELOVST_LV2_BUNDLE);
+        error = "no plug-in found in " +
+                (format == Format::vst3 ? vst3BundleUnderTest() : lv2BundleUnderTest()).getFullPathName();
         return nullptr;
     }
     auto plugin = formats().createPluginInstance(*found[0], sampleRate, blockSize, error);

@@ -1,4 +1,5 @@
 #include "HostFixture.h"
+#include "PluginSearch.h"
 
 #include <atomic>
 #include <thread>
@@ -9,7 +10,25 @@ namespace
 {
 using HostWindow = InHost;
 using HostBuses = InHost;
+using HostSearch = InHost;
 } // namespace
+
+TEST_P(HostSearch, LoadsTheBundleUnderTest)
+{
+    ASSERT_NE(plugin, nullptr);
+    const auto bundle = GetParam() == Format::vst3 ? vst3BundleUnderTest() : lv2BundleUnderTest();
+    const auto real = [](const juce::File& f) { return realPath(f); };
+    const juce::Array<juce::File> bundles{ real(vst3BundleUnderTest()), real(lv2BundleUnderTest()) };
+
+    bool fromThisBundle = false;
+    for (const auto& object : mappedInstrumentObjects())
+    {
+        fromThisBundle = fromThisBundle || object.isAChildOf(real(bundle));
+        EXPECT_TRUE(object.isAChildOf(bundles[0]) || object.isAChildOf(bundles[1]))
+            << "the instrument was loaded from " << object.getFullPathName() << ", not from the bundles under test";
+    }
+    EXPECT_TRUE(fromThisBundle) << "nothing of " << bundle.getFullPathName() << " is loaded";
+}
 
 TEST_P(HostWindow, OpensAndClosesTwentyTimesWhileAudioRuns)
 {
@@ -105,3 +124,4 @@ TEST_P(HostBuses, StereoByDefaultMonoWhereTheFormatAllowsItAndNeverMore)
 
 QUELOVST_IN_EVERY_HOST(HostWindow);
 QUELOVST_IN_EVERY_HOST(HostBuses);
+QUELOVST_IN_EVERY_HOST(HostSearch);

@@ -163,6 +163,10 @@ TEST_F(RenderTool, ListsTheParametersAndExplainsItself)
     run = runRenderer({ "--help" });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.output.contains("--sample-rate"));
+
+    run = runRenderer({ "--version" });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "quelovst-render " QUELOVST_PROJECT_VERSION "\n");
 }
 
 TEST_F(RenderTool, ImportsSynthPartThreeOfAPatternDump)

@@ -72,4 +72,8 @@ TEST(SnapshotTool, BadInputIsNamedAndWritesNothing)
     const auto help = runSnapshot({ "--help" });
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.output.startsWith("Usage: quelovst-snapshot --out FILE.png"));
+
+    const auto version = runSnapshot({ "--version" });
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output, "quelovst-snapshot " QUELOVST_PROJECT_VERSION "\n");
 }

@@ -79,6 +79,11 @@ juce::StringArray commandLineArguments(int argc, char* argv[])
     return args;
 }
 
+juce::String versionText(const char* tool)
+{
+    return juce::String(tool) + " " + JucePlugin_VersionString + "\n";
+}
+
 int report(const char* tool, const Failure& failure)
 {
     std::fprintf(stderr, "%s: %s\n", tool, failure.message.toRawUTF8());

@@ -53,6 +53,9 @@ juce::String rangeText(const juce::RangedAudioParameter& parameter);
 /** The program's arguments after its name. */
 juce::StringArray commandLineArguments(int argc, char* argv[]);
 
+/** "TOOL VERSION", as --version prints it. */
+juce::String versionText(const char* tool);
+
 /** Prints "TOOL: message" on stderr and returns the failure's exit status. */
 int report(const char* tool, const Failure& failure);
 

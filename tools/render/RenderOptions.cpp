@@ -60,6 +60,7 @@ juce::String usageText()
            "  --dump-params                   print every parameter's raw value as JSON\n"
            "  --list-params                   print ID, name, kind, range and default of each parameter\n"
            "  --help                          show this text\n"
+           "  --version                       show the version\n"
            "\n"
            "Exit status: 0 success, 1 a file could not be read or written, 2 bad usage.\n";
 }
@@ -118,6 +119,8 @@ ParsedOptions parseRenderOptions(const juce::StringArray& args)
         juce::String v;
         if (arg == "--help" || arg == "-h")
             o.help = true;
+        else if (arg == "--version")
+            o.version = true;
         else if (arg == "--list-params")
             o.listParams = true;
         else if (arg == "--dump-params")
@@ -213,7 +216,7 @@ ParsedOptions parseRenderOptions(const juce::StringArray& args)
         }
     }
 
-    if (!o.help && !o.listParams && !o.dumpParams && o.outFile.isEmpty() && o.saveStateFile.isEmpty())
+    if (!o.help && !o.version && !o.listParams && !o.dumpParams && o.outFile.isEmpty() && o.saveStateFile.isEmpty())
         parsed.error = "nothing to do: give --out FILE (or --dump-params, --save-state, --list-params; see --help)";
     return parsed;
 }

@@ -45,6 +45,7 @@ struct RenderOptions
     bool dumpParams = false;
     bool listParams = false;
     bool help = false;
+    bool version = false;
 };
 
 /** Outcome of reading the command line: the options, or the one-line reason they are unusable. */

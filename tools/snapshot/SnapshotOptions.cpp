@@ -14,6 +14,7 @@ juce::String snapshotUsage()
            "  --index N           library row, or synth part 0..4 of a dump (default 0)\n"
            "  --set ID=VALUE      set a parameter to a raw value in its range; repeatable\n"
            "  --help              show this text\n"
+           "  --version           show the version\n"
            "\n"
            "The options apply in this order: --pcm-bank, --preset, the --sets.\n"
            "Exit status: 0 success, 1 a file could not be read or written, 2 bad usage.\n";
@@ -42,6 +43,8 @@ ParsedSnapshotOptions parseSnapshotOptions(const juce::StringArray& args)
 
         if (arg == "--help" || arg == "-h")
             o.help = true;
+        else if (arg == "--version")
+            o.version = true;
         else if (auto* file = arg == "--out"        ? &o.outFile
                               : arg == "--preset"   ? &o.presetFile
                               : arg == "--pcm-bank" ? &o.pcmBank
@@ -70,7 +73,7 @@ ParsedSnapshotOptions parseSnapshotOptions(const juce::StringArray& args)
             return fail("unknown option '" + arg + "' (see --help)");
         }
     }
-    if (!o.help && o.outFile.isEmpty())
+    if (!o.help && !o.version && o.outFile.isEmpty())
         parsed.error = "nothing to do: give --out FILE.png (see --help)";
     return parsed;
 }

@@ -15,6 +15,7 @@ struct SnapshotOptions
     int presetIndex = 0;
     juce::String pcmBank;
     bool help = false;
+    bool version = false;
 };
 
 /** The options, or the one-line reason they are unusable. */

@@ -30,6 +30,11 @@ int main(int argc, char* argv[])
         std::fputs(snapshotUsage().toRawUTF8(), stdout);
         return 0;
     }
+    if (parsed.options.version)
+    {
+        std::fputs(versionText(tool).toRawUTF8(), stdout);
+        return 0;
+    }
     if (!parsed.ok())
         return report(tool, { parsed.error, 2 });
 

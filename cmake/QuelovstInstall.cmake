@@ -1,0 +1,128 @@
+# What `cmake --install` puts where: the programs, the plug-ins in the folders hosts search,
+# the desktop entry and its icons, the AppStream metadata, the man pages and the example sounds.
+# Icons and man pages are made at build time, from packaging/ and from the tools' own --help.
+
+include(GNUInstallDirs)
+include("${CMAKE_CURRENT_LIST_DIR}/QuelovstRelease.cmake")
+
+# Hosts search lib/vst3 and lib/lv2 under /usr and /usr/local, never a multiarch folder,
+# so these do not follow CMAKE_INSTALL_LIBDIR.
+set(QUELOVST_INSTALL_VST3DIR "lib/vst3" CACHE STRING "Where the VST3 bundle is installed, under the prefix")
+set(QUELOVST_INSTALL_LV2DIR "lib/lv2" CACHE STRING "Where the LV2 bundle is installed, under the prefix")
+
+find_program(QUELOVST_RSVG_CONVERT rsvg-convert)
+find_program(QUELOVST_HELP2MAN help2man)
+find_program(QUELOVST_GZIP gzip)
+foreach(tool RSVG_CONVERT HELP2MAN GZIP)
+  if(NOT QUELOVST_${tool})
+    message(FATAL_ERROR "The install files need ${tool}: run scripts/install-deps.sh")
+  endif()
+endforeach()
+
+set(QUELOVST_APP_ID "org.quelovst.Quelovst")
+set(QUELOVST_PACKAGING_SOURCE "${CMAKE_SOURCE_DIR}/packaging")
+set(QUELOVST_PACKAGING_BUILD "${CMAKE_BINARY_DIR}/packaging")
+set(QUELOVST_ICON_SIZES 16 24 32 48 64 128 256 512)
+
+# Compressed as Debian's policy asks, and without a time stamp, so rebuilds give the same bytes.
+function(quelovst_gzip source output)
+  get_filename_component(folder "${output}" DIRECTORY)
+  add_custom_command(OUTPUT "${output}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${folder}"
+    COMMAND "${QUELOVST_GZIP}" -9 -n -c "${source}" > "${output}"
+    DEPENDS "${source}" VERBATIM)
+endfunction()
+
+set(QUELOVST_ICON_FILES)
+foreach(size IN LISTS QUELOVST_ICON_SIZES)
+  set(png "${QUELOVST_PACKAGING_BUILD}/icons/${size}x${size}/${QUELOVST_APP_ID}.png")
+  add_custom_command(OUTPUT "${png}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${QUELOVST_PACKAGING_BUILD}/icons/${size}x${size}"
+    COMMAND "${QUELOVST_RSVG_CONVERT}" --width ${size} --height ${size} --output "${png}"
+            "${QUELOVST_PACKAGING_SOURCE}/quelovst.svg"
+    DEPENDS "${QUELOVST_PACKAGING_SOURCE}/quelovst.svg"
+    COMMENT "Drawing the ${size} x ${size} icon" VERBATIM)
+  list(APPEND QUELOVST_ICON_FILES "${png}")
+endforeach()
+
+configure_file("${QUELOVST_PACKAGING_SOURCE}/${QUELOVST_APP_ID}.metainfo.xml.in"
+  "${QUELOVST_PACKAGING_BUILD}/${QUELOVST_APP_ID}.metainfo.xml" @ONLY)
+configure_file("${QUELOVST_PACKAGING_SOURCE}/changelog.in" "${QUELOVST_PACKAGING_BUILD}/changelog" @ONLY)
+quelovst_gzip("${QUELOVST_PACKAGING_BUILD}/changelog" "${QUELOVST_PACKAGING_BUILD}/changelog.gz")
+quelovst_gzip("${QUELOVST_PACKAGING_SOURCE}/quelovst.1" "${QUELOVST_PACKAGING_BUILD}/man/quelovst.1.gz")
+
+# The tools' man pages are their --help and --version, as help2man reads them.
+set(QUELOVST_MAN_PAGES "${QUELOVST_PACKAGING_BUILD}/man/quelovst.1.gz")
+foreach(entry "quelovst-render|render the Quelovst instrument to a WAV file without a host"
+              "quelovst-snapshot|draw the Quelovst window for a sound into a PNG file")
+  string(REPLACE "|" ";" entry "${entry}")
+  list(GET entry 0 tool)
+  list(GET entry 1 summary)
+  set(page "${QUELOVST_PACKAGING_BUILD}/man/${tool}.1")
+  add_custom_command(OUTPUT "${page}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${QUELOVST_PACKAGING_BUILD}/man"
+    COMMAND "${CMAKE_COMMAND}" -E env "SOURCE_DATE_EPOCH=0"
+            "${QUELOVST_HELP2MAN}" --no-info --section 1 --name "${summary}"
+            --source "Quelovst ${PROJECT_VERSION}" --output "${page}" "$<TARGET_FILE:${tool}>"
+    DEPENDS ${tool}
+    COMMENT "Writing the man page of ${tool}" VERBATIM)
+  quelovst_gzip("${page}" "${page}.gz")
+  list(APPEND QUELOVST_MAN_PAGES "${page}.gz")
+endforeach()
+
+add_custom_target(quelovst-install-files ALL
+  DEPENDS ${QUELOVST_ICON_FILES} ${QUELOVST_MAN_PAGES} "${QUELOVST_PACKAGING_BUILD}/changelog.gz")
+
+# The programs.
+install(PROGRAMS "$<TARGET_FILE:Quelovst_Standalone>" DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME quelovst)
+install(TARGETS quelovst-render quelovst-snapshot RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+
+# The plug-ins, each bundle as one folder. Their shared objects are loaded, not run.
+foreach(format VST3 LV2)
+  install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:Quelovst_${format},JUCE_PLUGIN_ARTEFACT_FILE>>"
+    DESTINATION "${QUELOVST_INSTALL_${format}DIR}"
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+    DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endforeach()
+
+# install(TARGETS) strips what it installs on request, but keeps sections no one reads; the app
+# and the plug-ins are installed as files. All are stripped here the same way.
+string(CONFIGURE [[
+  if(CMAKE_INSTALL_DO_STRIP)
+    file(GLOB_RECURSE quelovst_plugin_objects
+      "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/@QUELOVST_INSTALL_VST3DIR@/Quelovst.vst3/*.so"
+      "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/@QUELOVST_INSTALL_LV2DIR@/Quelovst.lv2/*.so")
+    set(quelovst_bin "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_BINDIR@")
+    foreach(object "${quelovst_bin}/quelovst" "${quelovst_bin}/quelovst-render" "${quelovst_bin}/quelovst-snapshot"
+                   ${quelovst_plugin_objects})
+      message(STATUS "Stripping: ${object}")
+      execute_process(COMMAND "@CMAKE_STRIP@" --strip-unneeded --remove-section=.comment
+        --remove-section=.note "${object}" COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()
+]] QUELOVST_STRIP_INSTALLED_FILES @ONLY)
+install(CODE "${QUELOVST_STRIP_INSTALLED_FILES}")
+
+# The desktop entry, its icons and the AppStream metadata.
+install(FILES "${QUELOVST_PACKAGING_SOURCE}/${QUELOVST_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${QUELOVST_PACKAGING_SOURCE}/quelovst.svg"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps" RENAME "${QUELOVST_APP_ID}.svg")
+foreach(size IN LISTS QUELOVST_ICON_SIZES)
+  install(FILES "${QUELOVST_PACKAGING_BUILD}/icons/${size}x${size}/${QUELOVST_APP_ID}.png"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
+endforeach()
+install(FILES "${QUELOVST_PACKAGING_BUILD}/${QUELOVST_APP_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+
+# The man pages, the licence and the changelog.
+install(FILES ${QUELOVST_MAN_PAGES} DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${QUELOVST_PACKAGING_SOURCE}/copyright" "${QUELOVST_PACKAGING_BUILD}/changelog.gz"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/quelovst")
+
+# The example sounds. The bank's audio is generated at build time (tools/example-bank).
+install(FILES
+    "${CMAKE_SOURCE_DIR}/examples/presets/quelo-library.json"
+    "${CMAKE_SOURCE_DIR}/examples/presets/pcm-pluck.json"
+    "${CMAKE_SOURCE_DIR}/examples/presets/legacy-lead.json"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/quelovst/presets")
+install(FILES "${CMAKE_SOURCE_DIR}/examples/pcm-bank/pcm_bank.json" ${QUELOVST_EXAMPLE_BANK_FILES}
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/quelovst/pcm-bank")

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what building needs, builds in Release and makes the Debian package:
+# build/quelovst_<version>_amd64.deb. Install it with: sudo apt install ./build/quelovst_*.deb
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh app
+scripts/build.sh
+(cd build && cpack -G DEB)
