@@ -20,10 +20,11 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # The libraries the programs and plug-ins link, as dpkg-shlibdeps finds them ...
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# ... and those JUCE opens at run time, which it cannot see: the X11 libraries of the window,
-# and the fonts the window's text is drawn in.
+# ... and what JUCE opens at run time, which it cannot see: the X11 libraries of the window, and
+# the fonts of its text, which JUCE finds through the folders that fontconfig's fonts.conf names
+# (without that file the window has no text at all).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, libxrender1, fonts-dejavu-core")
+  "libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, libxrender1, fontconfig-config, fonts-dejavu-core")
 # The standalone application plays through JACK when its library is there.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libjack-jackd2-0 | libjack0")
 

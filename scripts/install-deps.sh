@@ -29,7 +29,7 @@ test=(
   clang libclang-rt-14-dev
   clang-22 libclang-rt-22-dev
   jackd2 jalv lilv-utils lv2-dev sordi
-  lintian desktop-file-utils appstream
+  lintian desktop-file-utils appstream man-db
 )
 install_check=(mmdebstrap)
 
