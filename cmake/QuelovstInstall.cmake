@@ -9,6 +9,15 @@ include("${CMAKE_CURRENT_LIST_DIR}/QuelovstRelease.cmake")
 # so these do not follow CMAKE_INSTALL_LIBDIR.
 set(QUELOVST_INSTALL_VST3DIR "lib/vst3" CACHE STRING "Where the VST3 bundle is installed, under the prefix")
 set(QUELOVST_INSTALL_LV2DIR "lib/lv2" CACHE STRING "Where the LV2 bundle is installed, under the prefix")
+foreach(dir QUELOVST_INSTALL_VST3DIR QUELOVST_INSTALL_LV2DIR)
+  if(IS_ABSOLUTE "${${dir}}")
+    message(FATAL_ERROR "${dir} must be relative to the install prefix, not '${${dir}}'")
+  endif()
+endforeach()
+
+# `make install` and CPack install what is built and build nothing else: the package needs neither
+# the tests nor the benchmarks (scripts/package.sh builds quelovst-installable).
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 find_program(QUELOVST_RSVG_CONVERT rsvg-convert)
 find_program(QUELOVST_HELP2MAN help2man)
@@ -61,7 +70,7 @@ foreach(entry "quelovst-render|render the Quelovst instrument to a WAV file with
   set(page "${QUELOVST_PACKAGING_BUILD}/man/${tool}.1")
   add_custom_command(OUTPUT "${page}"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${QUELOVST_PACKAGING_BUILD}/man"
-    COMMAND "${CMAKE_COMMAND}" -E env "SOURCE_DATE_EPOCH=0"
+    COMMAND "${CMAKE_COMMAND}" -E env "SOURCE_DATE_EPOCH=${QUELOVST_RELEASE_EPOCH}"
             "${QUELOVST_HELP2MAN}" --no-info --section 1 --name "${summary}"
             --source "Quelovst ${PROJECT_VERSION}" --output "${page}" "$<TARGET_FILE:${tool}>"
     DEPENDS ${tool}
@@ -72,6 +81,10 @@ endforeach()
 
 add_custom_target(quelovst-install-files ALL
   DEPENDS ${QUELOVST_ICON_FILES} ${QUELOVST_MAN_PAGES} "${QUELOVST_PACKAGING_BUILD}/changelog.gz")
+# Everything that is installed, and nothing else.
+add_custom_target(quelovst-installable)
+add_dependencies(quelovst-installable Quelovst_Standalone Quelovst_VST3 Quelovst_LV2 quelovst-render
+  quelovst-snapshot example-bank quelovst-install-files)
 
 # The programs.
 install(PROGRAMS "$<TARGET_FILE:Quelovst_Standalone>" DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME quelovst)
@@ -119,10 +132,7 @@ install(FILES "${QUELOVST_PACKAGING_SOURCE}/copyright" "${QUELOVST_PACKAGING_BUI
   DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/quelovst")
 
 # The example sounds. The bank's audio is generated at build time (tools/example-bank).
-install(FILES
-    "${CMAKE_SOURCE_DIR}/examples/presets/quelo-library.json"
-    "${CMAKE_SOURCE_DIR}/examples/presets/pcm-pluck.json"
-    "${CMAKE_SOURCE_DIR}/examples/presets/legacy-lead.json"
-  DESTINATION "${CMAKE_INSTALL_DATADIR}/quelovst/presets")
+file(GLOB QUELOVST_EXAMPLE_PRESETS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/examples/presets/*.json")
+install(FILES ${QUELOVST_EXAMPLE_PRESETS} DESTINATION "${CMAKE_INSTALL_DATADIR}/quelovst/presets")
 install(FILES "${CMAKE_SOURCE_DIR}/examples/pcm-bank/pcm_bank.json" ${QUELOVST_EXAMPLE_BANK_FILES}
   DESTINATION "${CMAKE_INSTALL_DATADIR}/quelovst/pcm-bank")

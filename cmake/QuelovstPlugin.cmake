@@ -81,6 +81,14 @@ target_link_libraries(Quelovst
 
 if(TARGET PkgConfig::QUELOVST_SYSTEM_CODECS)
   target_link_libraries(Quelovst PUBLIC PkgConfig::QUELOVST_SYSTEM_CODECS)
+else()
+  # A JUCE source tree would compile its own copies of these libraries into every program and
+  # plug-in; the system's are used instead, as Debian's JUCE does and as Debian's policy asks.
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(QUELOVST_SYSTEM_IMAGE_LIBS REQUIRED IMPORTED_TARGET libpng libjpeg zlib)
+  target_link_libraries(Quelovst PUBLIC PkgConfig::QUELOVST_SYSTEM_IMAGE_LIBS)
+  target_compile_definitions(Quelovst PUBLIC
+    JUCE_INCLUDE_PNGLIB_CODE=0 JUCE_INCLUDE_JPEGLIB_CODE=0 JUCE_INCLUDE_ZLIB_CODE=0)
 endif()
 
 # The standalone application hands its audio player's MIDI collector to the keyboard strip.

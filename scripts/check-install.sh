@@ -14,8 +14,8 @@ fi
 if [ $# -eq 1 ]; then
   deb="$1"
 else
-  debs=(build/quelovst_*_amd64.deb)
-  deb="${debs[-1]}"
+  deb="$(ls build/quelovst_*_amd64.deb 2>/dev/null | sort -V | tail -n 1 || true)"
+  deb="${deb:-build/quelovst_<version>_amd64.deb}"
 fi
 if [ ! -f "$deb" ]; then
   echo "check-install: no package at $deb; make one with scripts/package.sh" >&2
@@ -37,9 +37,9 @@ mmdebstrap --variant=apt --include=lilv-utils \
 end=$(date +%s)
 
 # The window drawn there must be the one drawn here: fonts missing in the root would leave it
-# without text, with nothing else to show for it.
+# without text, with nothing else to show for it. Only a bookworm host draws with the same fonts.
 built_snapshot=build/tools/snapshot/quelovst-snapshot
-if [ -x "$built_snapshot" ]; then
+if [ -x "$built_snapshot" ] && grep -q '^12\.' /etc/debian_version 2>/dev/null; then
   "$built_snapshot" --out "$work/built-window.png"
   if ! cmp -s "$work/built-window.png" "$work/report/window.png"; then
     echo "check-install: the window drawn in the clean root differs from the one this build draws" >&2

@@ -2,7 +2,7 @@
 # Installs the Debian packages one set of tasks needs; only missing packages are installed.
 #   install-deps.sh app            building the app, the plug-ins and the tools, and packaging them
 #   install-deps.sh test           the above, and what the tests, sanitizers and fuzzers add
-#   install-deps.sh install-check  the above for app, and what scripts/check-install.sh adds
+#   install-deps.sh install-check  what scripts/check-install.sh needs to make a clean Debian root
 # A musician who only builds and plays gets no compiler but g++, no JACK server and no test host.
 set -euo pipefail
 
@@ -31,12 +31,12 @@ test=(
   jackd2 jalv lilv-utils lv2-dev sordi
   lintian desktop-file-utils appstream man-db
 )
-install_check=(mmdebstrap)
+install_check=(mmdebstrap uidmap) # uidmap: mmdebstrap without root
 
 case "$1" in
   app) packages=("${app[@]}") ;;
   test) packages=("${app[@]}" "${test[@]}") ;;
-  install-check) packages=("${app[@]}" "${install_check[@]}") ;;
+  install-check) packages=("${install_check[@]}") ;;
   *) usage ;;
 esac
 

@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh app
-scripts/build.sh
+scripts/build.sh --target quelovst-installable # what is installed, without the tests and benchmarks
 (cd build && cpack -G DEB)

@@ -74,6 +74,9 @@ juce::File lv2BundleUnderTest()
 
 std::optional<juce::String> hideInstalledPlugins()
 {
+    // The X server's cookie stays where Xlib looks for it when nothing else names it.
+    if (const char* home = std::getenv("HOME"); home != nullptr && std::getenv("XAUTHORITY") == nullptr)
+        ::setenv("XAUTHORITY", (std::string(home) + "/.Xauthority").c_str(), 1);
     emptyHome = juce::File::createTempFile("quelovst-host-home");
     emptyHome.createDirectory();
     ::setenv("HOME", emptyHome.getFullPathName().toRawUTF8(), 1);
@@ -108,7 +111,7 @@ void restoreHome()
         emptyHome.deleteRecursively();
 }
 
-juce::Array<juce::File> mappedInstrumentObjects()
+juce::Array<juce::File> mappedPluginObjects()
 {
     juce::Array<juce::File> objects;
     std::ifstream maps("/proc/self/maps");
@@ -118,7 +121,9 @@ juce::Array<juce::File> mappedInstrumentObjects()
         if (slash == std::string::npos)
             continue;
         const juce::File object(juce::String(line.substr(slash)));
-        if (object.getFileName().contains("Quelovst") && object.getFileName().endsWith(".so"))
+        const auto path = object.getFullPathName();
+        const bool inABundle = path.contains(".lv2/") || path.contains(".vst3/");
+        if (object.getFileName().endsWith(".so") && (inABundle || object.getFileName().contains("Quelovst")))
             objects.addIfNotAlreadyThere(object);
     }
     return objects;

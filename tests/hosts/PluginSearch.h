@@ -25,6 +25,7 @@ void restoreHome();
 /** The file with every symbolic link on its path followed; the file itself when it does not exist. */
 juce::File realPath(const juce::File& file);
 
-/** The shared objects with "Quelovst" in their name that this process has mapped, as real paths. */
-juce::Array<juce::File> mappedInstrumentObjects();
+/** The shared objects this process has mapped from a plug-in bundle (a folder named *.lv2 or *.vst3)
+    or with "Quelovst" in their name, as real paths. */
+juce::Array<juce::File> mappedPluginObjects();
 } // namespace quelo::hosts

@@ -21,11 +21,11 @@ TEST_P(HostSearch, LoadsTheBundleUnderTest)
     const juce::Array<juce::File> bundles{ real(vst3BundleUnderTest()), real(lv2BundleUnderTest()) };
 
     bool fromThisBundle = false;
-    for (const auto& object : mappedInstrumentObjects())
+    for (const auto& object : mappedPluginObjects())
     {
         fromThisBundle = fromThisBundle || object.isAChildOf(real(bundle));
         EXPECT_TRUE(object.isAChildOf(bundles[0]) || object.isAChildOf(bundles[1]))
-            << "the instrument was loaded from " << object.getFullPathName() << ", not from the bundles under test";
+            << "plug-in code was loaded from " << object.getFullPathName() << ", not from the bundles under test";
     }
     EXPECT_TRUE(fromThisBundle) << "nothing of " << bundle.getFullPathName() << " is loaded";
 }

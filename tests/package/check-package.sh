@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # One check of the package that build-package.sh made in OUT.
-#   check-package.sh contents OUT VERSION
+#   check-package.sh contents OUT VERSION SOURCE_DIR
+#   check-package.sh prefix OUT BUILD_DIR
 #   check-package.sh tools OUT BUILT_RENDERER BUILT_SNAPSHOT
 #   check-package.sh lv2 OUT URI
 #   check-package.sh metadata OUT
 #   check-package.sh lintian OUT
 set -euo pipefail
 if [ $# -lt 2 ]; then
-  echo "usage: $0 contents|tools|lv2|metadata|lintian OUT [ARGS...]" >&2
+  echo "usage: $0 contents|prefix|tools|lv2|metadata|lintian OUT [ARGS...]" >&2
   exit 2
 fi
 check="$1"
@@ -27,6 +28,7 @@ fail() {
 case "$check" in
 contents)
   version="$1"
+  source="$2"
   dpkg-deb --fsys-tarfile "$deb" | tar -t >"$work/list"
   # Every path that installing promises; plug-in object names differ between JUCE versions.
   required=(
@@ -47,6 +49,9 @@ contents)
   )
   for size in 16 24 32 48 64 128 256 512; do
     required+=("\./usr/share/icons/hicolor/${size}x${size}/apps/org\.quelovst\.Quelovst\.png")
+  done
+  for preset in "$source"/examples/presets/*.json; do
+    required+=("\./usr/share/quelovst/presets/$(basename "$preset" | sed 's/\./\\./g')")
   done
   for path in "${required[@]}"; do
     grep -Eqx "$path" "$work/list" || fail "the package lacks $path"
@@ -70,6 +75,16 @@ contents)
   for dependency in 'libc6 (>= ' 'libasound2' 'libfreetype6' 'libstdc++6' 'libx11-6' 'fonts-dejavu-core' 'fontconfig-config'; do
     field Depends | grep -qF "$dependency" || fail "Depends lacks $dependency: $(field Depends)"
   done
+  ;;
+
+prefix)
+  # cmake --install puts the same files under any prefix as the package puts under /usr.
+  build="$1"
+  cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
+    { cat "$work/install.log" >&2; fail "cmake --install failed"; }
+  (cd "$work/prefix" && find . -type f | sort) >"$work/installed"
+  (cd "$root/usr" && find . -type f | sort) >"$work/packaged"
+  diff -u "$work/packaged" "$work/installed" || fail "cmake --install and the package hold different files"
   ;;
 
 tools)
@@ -106,24 +121,31 @@ lv2)
 
 metadata)
   desktop="$root/usr/share/applications/org.quelovst.Quelovst.desktop"
-  desktop-file-validate "$desktop" || fail "desktop-file-validate refuses the desktop entry"
-  appstreamcli validate --no-net "$root/usr/share/metainfo/org.quelovst.Quelovst.metainfo.xml" ||
-    fail "appstreamcli refuses the metainfo"
+  # desktop-file-validate exits 0 on warnings; it prints nothing for a clean entry.
+  if ! desktop-file-validate "$desktop" >"$work/desktop" 2>&1 || [ -s "$work/desktop" ]; then
+    fail "desktop-file-validate: $(cat "$work/desktop")"
+  fi
+  # The tree: the metainfo's launchable names the installed desktop entry, and its icon is there.
+  appstreamcli validate-tree --no-net "$root" || fail "appstreamcli refuses the installed tree"
   grep -qx 'Exec=quelovst' "$desktop" && [ -x "$root/usr/bin/quelovst" ] || fail "the desktop entry runs no installed quelovst"
   grep -qx 'Categories=AudioVideo;Audio;Midi;Music;' "$desktop" || fail "the desktop entry's categories are wrong"
-  for page in quelovst quelovst-render quelovst-snapshot; do
-    MANWIDTH=80 man -l "$root/usr/share/man/man1/$page.1.gz" >"$work/$page.txt" 2>&1 || fail "man cannot show $page.1"
-    grep -q "$page" "$work/$page.txt" || fail "the man page of $page does not name it"
+  icon="$(sed -n 's/^Icon=//p' "$desktop")"
+  for size in scalable/apps/$icon.svg 48x48/apps/$icon.png 256x256/apps/$icon.png; do
+    [ -f "$root/usr/share/icons/hicolor/$size" ] || fail "the desktop entry's icon $icon is not installed as $size"
   done
-  grep -q -- '--pcm-bank' "$work/quelovst-render.txt" || fail "the renderer's man page lacks its options"
+  for page in quelovst:Quelovst.settings quelovst-render:--pcm-bank quelovst-snapshot:--out; do
+    name="${page%%:*}"
+    MANWIDTH=80 man -l "$root/usr/share/man/man1/$name.1.gz" >"$work/$name.txt" 2>&1 || fail "man cannot show $name.1"
+    grep -q -- "${page#*:}" "$work/$name.txt" || fail "the man page of $name lacks ${page#*:}"
+  done
   ;;
 
 lintian)
   status=0
-  lintian --fail-on error --display-info "$deb" >"$work/lintian" 2>&1 || status=$?
+  lintian --fail-on error,warning --display-info "$deb" >"$work/lintian" 2>&1 || status=$?
   # As root, lintian adds a warning about itself, not about the package.
   grep -v 'running with root privileges' "$work/lintian" || true
-  [ "$status" -eq 0 ] || fail "lintian reports errors, or could not run (exit $status)"
+  [ "$status" -eq 0 ] || fail "lintian reports errors or warnings, or could not run (exit $status)"
   ;;
 
 *)
