@@ -167,6 +167,29 @@ juce::String ZYRVSTAudioProcessorEditor::applySoundChange(const std::function<ju
     return message;
 }
 
+void ZYRVSTAudioProcessorEditor::statusLineClicked()
+{
+    if (const auto alert = statusLineAlert())
+        juce::AlertWindow::showMessageBoxAsync(alert->icon, alert->title, alert->message);
+}
+
+std::optional<ZYRVSTAudioProcessorEditor::PcmBankAlert> ZYRVSTAudioProcessorEditor::statusLineAlert()
+{
+    namespace text = quelo::editortext;
+    const auto shown = seedLabel.getText();
+    if (shown.startsWith(text::seedPrefix) && shown != text::noSeed)
+    {
+        juce::SystemClipboard::copyTextToClipboard(shown); // to note the sound down, or to share it
+        return std::nullopt;
+    }
+    const auto message = seedLabel.getTooltip();
+    if (message.isEmpty())
+        return std::nullopt;
+    const bool failed = shown == text::importFailed;
+    return PcmBankAlert{ failed ? juce::MessageBoxIconType::WarningIcon : juce::MessageBoxIconType::InfoIcon, shown,
+                         message };
+}
+
 void ZYRVSTAudioProcessorEditor::showImportStatus(const juce::String& message)
 {
     seedLabel.setText(importSucceeded(message) ? quelo::editortext::presetLoaded : quelo::editortext::importFailed,

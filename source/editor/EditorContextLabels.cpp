@@ -1,10 +1,14 @@
 #include "editor/EditorTexts.h"
 #include "editor/PluginEditor.h"
 #include "editor/ValueTexts.h"
+#include "effects/FxSlotState.h"
 
 namespace
 {
 using TextFunction = juce::String (*)(double);
+
+/** How an effect slot that does not run is drawn; still clearly readable. */
+constexpr float dimmedSlotAlpha = 0.45f;
 
 int rawIndex(juce::AudioProcessorValueTreeState& tree, const char* id)
 {
@@ -105,6 +109,46 @@ void ZYRVSTAudioProcessorEditor::updateFxDisplay(int slot)
     lastFxType[(size_t) s] = type;
 }
 
+void ZYRVSTAudioProcessorEditor::updateFxSlotDimming()
+{
+    // The same routing the rack runs: a chain can bring in a slot that FX SELECT leaves out.
+    auto& tree = processorRef.apvts;
+    const int route = quelo::effectRoute(juce::jlimit(0, 6, rawIndex(tree, "fxSelect")),
+                                         juce::jlimit(0, 4, rawIndex(tree, "fxChain")));
+    LabeledCombo* const typeCombos[3] = { &fx1TypeCombo, &fx2TypeCombo, &fx3TypeCombo };
+    for (int slot = 0; slot < 3; ++slot)
+    {
+        const float alpha = (route & (1 << slot)) != 0 ? 1.0f : dimmedSlotAlpha;
+        for (juce::Component* part :
+             std::initializer_list<juce::Component*>{ typeCombos[slot], &fxEditDial(slot, 0), &fxEditDial(slot, 1) })
+            part->setAlpha(alpha);
+    }
+    lastFxRoute = route;
+}
+
+juce::String ZYRVSTAudioProcessorEditor::modSpeedText(double value) const
+{
+    if (rawIndex(processorRef.apvts, "bpmSync") == 0)
+        return quelo::valuetext::wholeNumber(value);
+    return quelo::valuetext::noteValueOfBeats(zyr::Engine::syncedLfoBeats((float) value));
+}
+
+double ZYRVSTAudioProcessorEditor::modSpeedValue(const juce::String& text) const
+{
+    // With BPM SYNC on, a note value typed in picks the middle of the values that show it.
+    if (rawIndex(processorRef.apvts, "bpmSync") != 0 && text.containsChar('/'))
+    {
+        const auto wanted = text.trim();
+        juce::Array<int> matches;
+        for (int value = 0; value <= 127; ++value)
+            if (modSpeedText(value) == wanted)
+                matches.add(value);
+        if (!matches.isEmpty())
+            return matches[matches.size() / 2];
+    }
+    return juce::jlimit(0.0, 127.0, (double) juce::roundToInt(text.getDoubleValue()));
+}
+
 void ZYRVSTAudioProcessorEditor::updateOscEditDisplay()
 {
     const auto& view = oscEditView(rawIndex(processorRef.apvts, "oscType"));
@@ -144,9 +188,20 @@ juce::StringArray ZYRVSTAudioProcessorEditor::waveNamesForOscillator(int oscType
     case 8: return { "Type 1", "Type 2" };                            // Wave Shaping
     case 10: return { "Saw", "Square", "Triangle", "Sine", "Noise" }; // Comb OSC
     case 13:                                                          // PCM OSC + Comb
-    case 14: return zyr::Engine::pcmNames();                          // PCM OSC + WS, built-in names always
+    case 14: return pcmWaveNames();                                   // PCM OSC + WS
     default: return {};                                               // no choice of wave
     }
+}
+
+juce::StringArray ZYRVSTAudioProcessorEditor::pcmWaveNames() const
+{
+    // The built-in names, and on each slot that a loaded bank replaces, the bank's name.
+    auto names = zyr::Engine::pcmNames();
+    if (const auto bank = processorRef.getEngine().getPcmBank())
+        for (int slot = 0; slot < names.size() && slot < zyr::Engine::numPcmSlots; ++slot)
+            if (!bank->slots[(size_t) slot].zones.empty())
+                names.set(slot, quelo::editortext::pcmSlotFromBank(names[slot], bank->name));
+    return names;
 }
 
 void ZYRVSTAudioProcessorEditor::updateWaveChoices(bool resetWaveIfOutOfRange)
@@ -160,25 +215,25 @@ void ZYRVSTAudioProcessorEditor::updateWaveChoices(bool resetWaveIfOutOfRange)
     auto& box = waveCombo.combo;
     updatingWaveBox = true;
     box.clear(juce::dontSendNotification);
+    lastPcmBank = processorRef.getEngine().getPcmBank().get();
     if (!names.isEmpty())
     {
         box.setEnabled(true);
         box.addItemList(names, 1);
-        int selection = wave;
-        if (wave < 0 || wave >= names.size())
-        {
-            selection = 0;
-            if (resetWaveIfOutOfRange)
-                if (auto* parameter = tree.getParameter("wave"))
-                {
-                    parameter->beginChangeGesture();
-                    parameter->setValueNotifyingHost(parameter->convertTo0to1(0.0f));
-                    parameter->endChangeGesture();
-                    lastWave = 0;
-                }
-        }
-        box.setSelectedItemIndex(selection, juce::dontSendNotification);
-        lastWave = selection;
+        // The entry the model plays: a value beyond the list is read as the model reads it, and
+        // the value itself stays, so states and automation keep their meaning.
+        int current = wave;
+        if ((wave < 0 || wave >= names.size()) && resetWaveIfOutOfRange)
+            if (auto* parameter = tree.getParameter("wave"))
+            {
+                parameter->beginChangeGesture();
+                parameter->setValueNotifyingHost(parameter->convertTo0to1(0.0f));
+                parameter->endChangeGesture();
+                current = 0;
+            }
+        box.setSelectedItemIndex(juce::jmax(0, zyr::Engine::waveEntryPlayed(oscType, current)),
+                                 juce::dontSendNotification);
+        lastWave = current;
     }
     else
     {
@@ -208,7 +263,9 @@ void ZYRVSTAudioProcessorEditor::installContextHooks()
 {
     for (int slot = 0; slot < 3; ++slot)
         updateFxDisplay(slot);
+    updateFxSlotDimming();
     updateOscEditDisplay();
+    fxSelectCombo.combo.onChange = fxChainCombo.combo.onChange = [this] { updateFxSlotDimming(); };
 
     // In addition to the attachments' own listeners: a type chosen here resets a wave it cannot show.
     // A type set elsewhere also reaches the selector, through its attachment, possibly before the
@@ -269,6 +326,9 @@ void ZYRVSTAudioProcessorEditor::timerCallback()
     for (int slot = 0; slot < 3; ++slot)
         if (rawIndex(tree, typeIds[slot]) != lastFxType[(size_t) slot])
             updateFxDisplay(slot);
+    if (quelo::effectRoute(juce::jlimit(0, 6, rawIndex(tree, "fxSelect")),
+                           juce::jlimit(0, 4, rawIndex(tree, "fxChain"))) != lastFxRoute)
+        updateFxSlotDimming();
 
     const int oscType = rawIndex(tree, "oscType");
     const int wave = rawIndex(tree, "wave");
@@ -279,15 +339,17 @@ void ZYRVSTAudioProcessorEditor::timerCallback()
         updateOscEditDisplay();
         return;
     }
+    if (processorRef.getEngine().getPcmBank().get() != lastPcmBank)
+    {
+        updateWaveChoices(false); // the PCM models' list marks the slots a bank replaces
+        return;
+    }
     if (wave != lastWave && waveCombo.combo.isEnabled())
     {
-        const auto names = waveNamesForOscillator(oscType);
-        if (wave >= 0 && wave < names.size())
-        {
-            updatingWaveBox = true;
-            waveCombo.combo.setSelectedItemIndex(wave, juce::dontSendNotification);
-            updatingWaveBox = false;
-            lastWave = wave;
-        }
+        updatingWaveBox = true;
+        waveCombo.combo.setSelectedItemIndex(juce::jmax(0, zyr::Engine::waveEntryPlayed(oscType, wave)),
+                                             juce::dontSendNotification);
+        updatingWaveBox = false;
+        lastWave = wave;
     }
 }

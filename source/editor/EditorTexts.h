@@ -16,10 +16,11 @@ inline const char* const randomButton = "RANDOM";
 inline const char* const pcmButton = "LOAD PCM BANK";
 inline const char* const noPresetLibrary = "No preset library loaded";
 
+inline const char* const seedPrefix = "SEED ";
 inline const char* const noSeed = "SEED --";
 inline juce::String seed(juce::int64 value)
 {
-    return "SEED " + juce::String(value);
+    return seedPrefix + juce::String(value);
 }
 inline const char* const presetLoaded = "Preset loaded";
 inline const char* const importFailed = "Import failed";
@@ -39,6 +40,11 @@ inline juce::String libraryRow(int id)
     return "Preset " + juce::String(id);
 }
 inline const char* const noWaveChoice = "-";
+/** A PCM wave list entry whose slot a loaded bank replaces. */
+inline juce::String pcmSlotFromBank(const juce::String& builtInName, const juce::String& bankName)
+{
+    return builtInName + " [" + bankName + "]";
+}
 
 inline const char* const importDialogTitle = "Import Quelo JSON preset or ZYR Current Pattern (.syx)";
 inline const char* const importPatterns = "*.json;*.syx";

@@ -126,3 +126,49 @@ void Editor::LabeledToggle::resized()
 {
     layoutCaptioned(getLocalBounds(), label, button);
 }
+
+void ZYRVSTAudioProcessorEditor::StatusLine::mouseUp(const juce::MouseEvent& event)
+{
+    if (onClick != nullptr && event.mouseWasClicked() && !event.mods.isPopupMenu())
+        onClick();
+}
+
+void ZYRVSTAudioProcessorEditor::PresetSelector::showPopup()
+{
+    // As the combo box shows its list, but a row chosen reaches rowChosen even when it is the
+    // selected one, which the combo box would ignore.
+    auto menu = *getRootMenu();
+    if (menu.getNumItems() == 0)
+    {
+        juce::ComboBox::showPopup();
+        return;
+    }
+    for (juce::PopupMenu::MenuItemIterator item(menu, true); item.next();)
+        if (item.getItem().itemID != 0)
+            item.getItem().isTicked = item.getItem().itemID == getSelectedId();
+
+    juce::Label itemSize; // the look and feel takes the rows' height from the box's text
+    itemSize.setBounds(getLocalBounds());
+    auto& look = getLookAndFeel();
+    menu.setLookAndFeel(&look);
+    menu.showMenuAsync(look.getOptionsForComboBoxPopupMenu(*this, itemSize),
+                       [box = juce::Component::SafePointer<PresetSelector>(this)](int result)
+                       {
+                           if (box == nullptr)
+                               return;
+                           box->hidePopup();
+                           if (result != 0)
+                               box->rowChosen(result);
+                       });
+}
+
+void ZYRVSTAudioProcessorEditor::PresetSelector::rowChosen(int id)
+{
+    if (id == getSelectedId() && id != 0)
+    {
+        if (onReselect != nullptr)
+            onReselect();
+        return;
+    }
+    setSelectedId(id);
+}

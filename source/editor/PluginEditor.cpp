@@ -48,9 +48,11 @@ ZYRVSTAudioProcessorEditor::ZYRVSTAudioProcessorEditor(ZYRVSTAudioProcessor& own
 
     egIntDial.useNativeBipolar();
     modDepthDial.useNativeBipolar();
-    for (auto* dial : { &modSpeedDial, &edit1Dial, &edit2Dial })
+    for (auto* dial : { &edit1Dial, &edit2Dial })
         dial->setTextFromValueFunction(quelo::valuetext::wholeNumber);
-    // The speed text is refreshed whenever sync changes, so a text that follows sync can slot in.
+    // With BPM SYNC on, SPEED shows the note value the LFO runs at; the text follows the switch.
+    modSpeedDial.setTextFromValueFunction([this](double value) { return modSpeedText(value); });
+    modSpeedDial.slider.valueFromTextFunction = [this](const juce::String& text) { return modSpeedValue(text); };
     bpmSyncToggle.button.onClick = [this] { modSpeedDial.refreshDisplay(); };
 
     installContextHooks();
@@ -91,9 +93,11 @@ void ZYRVSTAudioProcessorEditor::addHeader()
     styleHeaderButton(importButton, text::importButton, zyrBlueDark.darker(0.15f));
     presetBox.setTextWhenNothingSelected(text::noPresetLibrary);
     presetBox.onChange = [this] { presetSelected(); };
+    presetBox.onReselect = [this] { presetSelected(); };
     styleHeaderButton(randomButton, text::randomButton, zyrBlueDark.darker(0.05f));
     randomButton.onClick = [this] { randomizeSound(); };
     styleHeaderLabel(seedLabel, text::noSeed, secondary, font(10.0f), juce::Justification::centred);
+    seedLabel.onClick = [this] { statusLineClicked(); };
     styleHeaderButton(pcmButton, text::pcmButton, zyrBlueDark.darker(0.1f));
     pcmButton.onClick = [this] { loadPcmBankClicked(); };
     const auto bankName = processorRef.getLoadedPcmBankName();
@@ -181,7 +185,8 @@ void ZYRVSTAudioProcessorEditor::resized()
     auto importColumn = header.removeFromRight(180);
     importButton.setBounds(importColumn.removeFromTop(28).reduced(2, 2));
     presetBox.setBounds(importColumn.removeFromTop(30).reduced(2, 2));
-    auto randomColumn = header.removeFromRight(105);
+    // Wide enough for the longest seed, "SEED -9223372036854775808", at full width.
+    auto randomColumn = header.removeFromRight(145);
     randomButton.setBounds(randomColumn.removeFromTop(31).reduced(3, 2));
     seedLabel.setBounds(randomColumn.removeFromTop(24));
     auto pcmColumn = header.removeFromRight(145);

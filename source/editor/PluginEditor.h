@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 /** The instrument's window: a header with the file and sound commands, and five panels holding one
     control per parameter. Construction and layout are in PluginEditor.cpp, the labels and lists that
@@ -71,6 +72,26 @@ public:
         juce::Label label;
     };
 
+    /** The status line under RANDOM: a click copies the seed it shows, or shows the whole message of
+        the import it reports. */
+    class StatusLine : public juce::Label
+    {
+    public:
+        void mouseUp(const juce::MouseEvent& event) override;
+        std::function<void()> onClick;
+    };
+
+    /** The preset selector: choosing the row already selected imports it again, so that edits can
+        be undone by reloading. */
+    class PresetSelector : public juce::ComboBox
+    {
+    public:
+        void showPopup() override;
+        /** A row chosen from the list, whether or not it is the one selected. */
+        void rowChosen(int id);
+        std::function<void()> onReselect;
+    };
+
     /** What LOAD PCM BANK reports in its alert. */
     struct PcmBankAlert
     {
@@ -92,7 +113,14 @@ public:
     void updateOscEditDisplay();
     void updateWaveChoices(bool resetWaveIfOutOfRange);
     juce::StringArray waveNamesForOscillator(int oscType) const;
+    /** The built-in PCM wave names, marking the slots a loaded bank replaces. */
+    juce::StringArray pcmWaveNames() const;
     void setWaveParameter(int index);
+    /** SPEED's text: the note value of a cycle with BPM SYNC on, else the panel value. */
+    juce::String modSpeedText(double value) const;
+    double modSpeedValue(const juce::String& text) const;
+    /** Draws the effect slots that FX SELECT leaves out dimmed; they stay editable. */
+    void updateFxSlotDimming();
     /** Catches type and wave changes made by the host, an import or the state; 12 times a second. */
     void timerCallback() override;
 
@@ -115,6 +143,14 @@ private:
     /** Whether the oscillator type selector just changed by a choice made in this window. */
     bool oscTypeChosenHere();
     void showImportStatus(const juce::String& message);
+    void statusLineClicked();
+
+public:
+    /** What a click on the status line does: copies a seed it shows (and returns nothing), or
+        returns the alert that shows the whole message of the import it reports. */
+    std::optional<PcmBankAlert> statusLineAlert();
+
+private:
     Dial& fxEditDial(int slot, int edit);
 
     ZYRVSTAudioProcessor& processorRef;
@@ -126,9 +162,9 @@ public:
     juce::Label titleLabel;
     juce::Label subtitleLabel;
     juce::TextButton importButton;
-    juce::ComboBox presetBox;
+    PresetSelector presetBox;
     juce::TextButton randomButton;
-    juce::Label seedLabel;
+    StatusLine seedLabel;
     juce::TextButton pcmButton;
     juce::Label pcmLabel;
     std::unique_ptr<juce::FileChooser> importChooser;
@@ -198,11 +234,16 @@ public:
         std::atomic<bool> gestureEnded{ false };
     };
     GestureWatcher oscTypeGestures{ processorRef.apvts.getParameter("oscType") };
+    // Hosts and the standalone app show tooltips only through a window made for them; a child of
+    // this window, so that it lives and dies with it.
+    juce::TooltipWindow tooltipWindow{ this, 600 };
     bool applyingSound = false;
 
     int lastOscType = -1;
     int lastWave = -1;
+    const void* lastPcmBank = nullptr; // the bank whose slots the wave list marks
     std::array<int, 3> lastFxType{ -1, -1, -1 };
+    int lastFxRoute = -1;
     bool updatingWaveBox = false;
 
 private:

@@ -43,6 +43,16 @@ juce::String noteDivisionFrom127(double value)
     return divisions[juce::jlimit(0, 13, nearest(13.0 * value / 127.0))];
 }
 
+juce::String noteValueOfBeats(double beats)
+{
+    if (!(beats > 0.0))
+        return "-";
+    const double notesPerWhole = 4.0 / beats;
+    if (notesPerWhole >= 1.0)
+        return "1/" + juce::String(juce::roundToInt(notesPerWhole));
+    return juce::String(juce::roundToInt(1.0 / notesPerWhole)) + "/1";
+}
+
 juce::String oscillatorBipolar(double value)
 {
     const int a = nearest(value);

@@ -12,6 +12,8 @@ juce::String fxBipolar(double value);
 juce::String fxPitch(double value);
 /** A tempo division from "1/64" to "1/1". */
 juce::String noteDivisionFrom127(double value);
+/** A cycle of so many beats as a note value: 4 beats "1/1", 1 beat "1/4", 1/32 beat "1/128". */
+juce::String noteValueOfBeats(double beats);
 /** -63 .. 63 around 64, with 0 and 1 both at -63. */
 juce::String oscillatorBipolar(double value);
 juce::String chordName(double value);

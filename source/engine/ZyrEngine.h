@@ -95,6 +95,9 @@ public:
     float mappedEgSeconds(float egTime) const;
     float nextLfo(double bpm);
     float mappedLfoHz(float speed, double bpm) const;
+    /** With BPM SYNC on, the beats one LFO cycle lasts for a SPEED value: 4 (a whole note) down to
+        1/32 of a beat (a 1/128 note). */
+    static double syncedLfoBeats(float speed);
     void retriggerCurrentNote();
     void armNextRollTrigger(double bpm);
     void stepRoll(double bpm);
@@ -116,6 +119,9 @@ public:
     float nextOscillatorSample(float hz, float edit1, float edit2);
     float nextWave(int shape, double& phase, float ratio);
     static const juce::StringArray& oscillatorNames();
+    /** The entry of the model's wave list that it plays for a "wave" value, as the model reads
+        the value (most read it modulo their list's length); -1 for a model without a wave choice. */
+    static int waveEntryPlayed(int oscType, int wave);
 
     // PCM voices (ZyrEnginePcmVoices.cpp)
     static const juce::StringArray& pcmNames();

@@ -49,14 +49,18 @@ float Engine::nextEgSample()
 
 // ---- LFO: free running, only the host tempo is followed ----
 
+double Engine::syncedLfoBeats(float speed)
+{
+    static constexpr double beatDivisions[] = { 4.0, 2.0, 1.0, 0.5, 0.25, 0.125, 0.0625, 0.03125 };
+    return beatDivisions[juce::jlimit(0, 7, (int) std::round(7.0f * clamp01(speed / 127.0f)))];
+}
+
 float Engine::mappedLfoHz(float speed, double bpm) const
 {
     if (params.bpmSync)
     {
-        static constexpr double beatDivisions[] = { 4.0, 2.0, 1.0, 0.5, 0.25, 0.125, 0.0625, 0.03125 };
-        const int index = juce::jlimit(0, 7, (int) std::round(7.0f * clamp01(speed / 127.0f)));
         const double beat = bpm > 1.0 ? 60.0 / bpm : 0.5;
-        return (float) (1.0 / (beatDivisions[index] * beat));
+        return (float) (1.0 / (syncedLfoBeats(speed) * beat));
     }
 
     float offset = speed - 64.0f;

@@ -100,6 +100,28 @@ float Engine::nextOscillatorSample(float hz, float edit1, float edit2)
     return oscillatorSample(params.oscType, params.wave, hz, clampedEdits(edit1, edit2));
 }
 
+int Engine::waveEntryPlayed(int oscType, int wave)
+{
+    const int w = std::max(0, wave);
+    switch (oscType)
+    {
+    case 0:                                 // Wave Form
+    case 2:                                 // Chord OSC
+    case 5:                                 // OSC Sync
+    case 7:                                 // VPM OSC
+    case 9: return w % 4;                   // Additive OSC
+    case 1:                                 // Dual OSC: the first wave is (w / 5) % 4, the second w % 5
+    case 4:                                 // Ring Mod
+    case 6: return w % 20;                  // Cross Mod
+    case 3: return w % 16;                  // Unison OSC: the voice count and the wave
+    case 8: return w % 2;                   // Wave Shaping
+    case 10: return w % 5 == 4 ? 4 : w % 4; // Comb OSC: noise, or the four shapes over and over
+    case 13:
+    case 14: return w % numPcmSlots;
+    default: return -1;
+    }
+}
+
 float Engine::oscillatorSample(int oscType, int wave, float hz, Edits edits)
 {
     oscHz = hz;

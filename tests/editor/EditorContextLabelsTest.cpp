@@ -6,6 +6,29 @@ using namespace quelo::test;
 
 namespace
 {
+/** A second of a held note from a fresh processor with the model and wave set. */
+std::vector<float> renderWave(int oscType, int wave)
+{
+    ZYRVSTAudioProcessor processor;
+    setRaw(processor, "oscType", (float) oscType);
+    setRaw(processor, "wave", (float) wave);
+    setRaw(processor, "edit1", 90.0f); // a chord, a detune, a shape: what the model does with its wave
+    setRaw(processor, "edit2", 80.0f);
+    processor.prepareToPlay(48000.0, 512);
+    juce::AudioBuffer<float> block(2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 57, (juce::uint8) 100), 0);
+    std::vector<float> out;
+    for (int n = 0; n < 94; ++n)
+    {
+        block.clear();
+        processor.processBlock(block, midi);
+        midi.clear();
+        out.insert(out.end(), block.getReadPointer(0), block.getReadPointer(0) + 512);
+    }
+    return out;
+}
+
 /** Changes a parameter the way a host's automation does: from its own thread, without a gesture. */
 void automate(ZYRVSTAudioProcessor& processor, const char* id, float raw)
 {
@@ -120,10 +143,10 @@ TEST_F(EditorTest, OneTimerTickFollowsHostChangesOfTheTypesAndTheWave)
     EXPECT_EQ(e.waveCombo.combo.getText(), "Sine");
     EXPECT_EQ(raw("wave"), 3.0f);
 
-    automate(processor, "wave", 40); // no such entry: the list keeps what it shows
+    automate(processor, "wave", 41); // beyond the list: the entry the model plays, 41 mod 4
     e.timerCallback();
-    EXPECT_EQ(e.waveCombo.combo.getText(), "Sine");
-    EXPECT_EQ(raw("wave"), 40.0f);
+    EXPECT_EQ(e.waveCombo.combo.getText(), "Square");
+    EXPECT_EQ(raw("wave"), 41.0f);
 }
 
 TEST_F(EditorTest, ATypeChosenInTheWindowResetsAWaveItCannotShowAndAutomationDoesNot)
@@ -153,7 +176,7 @@ TEST_F(EditorTest, ATypeChosenInTheWindowResetsAWaveItCannotShowAndAutomationDoe
             set("oscType", 0);
         e.timerCallback();
         EXPECT_EQ(e.oscTypeCombo.combo.getText(), "Wave Form") << hostThread;
-        EXPECT_EQ(e.waveCombo.combo.getText(), "Saw") << hostThread;
+        EXPECT_EQ(e.waveCombo.combo.getText(), "Pulse") << hostThread << ": Wave Form plays wave 17 as 17 mod 4";
         EXPECT_EQ(raw("wave"), 17.0f) << hostThread;
     }
 }
@@ -179,8 +202,11 @@ TEST_F(EditorTest, ThePcmModelsListTheBuiltInNamesAndTheLastWritesWave75)
 
     const auto& names = zyr::Engine::pcmNames();
     ASSERT_EQ(e.waveCombo.combo.getNumItems(), 76);
-    for (int i = 0; i < 76; ++i)
+    for (int i = 0; i < 75; ++i)
         EXPECT_EQ(e.waveCombo.combo.getItemText(i), names[i]) << i;
+    // The slot the bank replaces is marked with the bank's name.
+    EXPECT_TRUE(e.waveCombo.combo.getItemText(75).startsWith(names[75])) << e.waveCombo.combo.getItemText(75);
+    EXPECT_TRUE(e.waveCombo.combo.getItemText(75).contains("User")) << e.waveCombo.combo.getItemText(75);
     e.waveCombo.combo.setSelectedItemIndex(75, juce::sendNotificationSync);
     EXPECT_EQ(raw("wave"), 75.0f);
     EXPECT_EQ(e.lastWave, 75);
@@ -223,5 +249,35 @@ TEST_F(EditorTest, WaveListsMatchHowEachModelReadsTheWave)
         EXPECT_EQ(names.size(), c.size) << c.oscType;
         for (const auto& [index, name] : c.entries)
             EXPECT_EQ(names[index], name) << c.oscType << " #" << index;
+    }
+}
+
+TEST_F(EditorTest, TheWaveListShowsTheEntryTheModelPlaysForAnyWave)
+{
+    // Imports and RANDOM set "wave" anywhere in 0..75; models with shorter lists read it their own
+    // way. The entry shown for k must play exactly what k plays.
+    auto& e = open();
+    for (const int oscType : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 })
+    {
+        set("oscType", (float) oscType);
+        const int size = e.waveNamesForOscillator(oscType).size();
+        for (const int wave : { size, size + 1, size + 3, 2 * size - 1, 41, 75 })
+        {
+            if (wave > 75)
+                continue;
+            set("wave", (float) wave);
+            e.timerCallback();
+            const int shown = e.waveCombo.combo.getSelectedItemIndex();
+            ASSERT_GE(shown, 0);
+            ASSERT_LT(shown, size);
+            EXPECT_EQ(raw("wave"), (float) wave) << "the value itself stays";
+            EXPECT_TRUE(renderWave(oscType, wave) == renderWave(oscType, shown))
+                << e.oscTypeCombo.combo.getText() << ": wave " << wave << " shows entry " << shown
+                << " (" << e.waveCombo.combo.getText() << ") but plays something else";
+
+            set("wave", (float) shown);
+            e.timerCallback();
+            EXPECT_EQ(e.waveCombo.combo.getSelectedItemIndex(), shown);
+        }
     }
 }
