@@ -170,5 +170,5 @@ void ZYRVSTAudioProcessorEditor::PresetSelector::rowChosen(int id)
             onReselect();
         return;
     }
-    setSelectedId(id);
+    setSelectedId(id, juce::sendNotificationSync);
 }

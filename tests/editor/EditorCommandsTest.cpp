@@ -224,3 +224,52 @@ TEST_F(EditorTest, AFifoIsRefusedAtOnceAndLongNamesAreShortenedInTheSelector)
     EXPECT_EQ(listed(e.presetBox), juce::StringArray({ shown }));
     EXPECT_TRUE(e.seedLabel.getTooltip().startsWith("Loaded Quelo preset \"" + shown + "\""));
 }
+
+TEST_F(EditorTest, TheStatusLineCopiesTheSeedOrShowsTheWholeImportMessageAndTooltipsAppear)
+{
+    auto& e = open();
+    EXPECT_FALSE(e.statusLineAlert().has_value()) << "SEED -- has nothing to copy or show";
+
+    // The longest seed fits the line at full width: no squeezing.
+    const auto longest = "SEED " + juce::String(std::numeric_limits<juce::int64>::min());
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText(e.seedLabel.getFont(), longest, 0.0f, 0.0f);
+    const auto room = e.seedLabel.getBorderSize().subtractedFrom(e.seedLabel.getLocalBounds()).getWidth();
+    EXPECT_LE(glyphs.getBoundingBox(0, -1, true).getWidth(), (float) room) << longest;
+
+    e.randomizeSound();
+    juce::SystemClipboard::copyTextToClipboard("something else");
+    EXPECT_FALSE(e.statusLineAlert().has_value());
+    EXPECT_EQ(juce::SystemClipboard::getTextFromClipboard(), e.seedLabel.getText());
+    EXPECT_TRUE(e.seedLabel.getText().startsWith("SEED "));
+
+    (dir / "broken.json").replaceWithText("{ \"format\": ");
+    e.importPresetFile(dir / "broken.json");
+    ASSERT_EQ(e.seedLabel.getText(), "Import failed");
+    const auto alert = e.statusLineAlert();
+    ASSERT_TRUE(alert.has_value());
+    EXPECT_EQ(alert->icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ(alert->title, "Import failed");
+    EXPECT_EQ(alert->message, e.seedLabel.getTooltip());
+    EXPECT_TRUE(alert->message.isNotEmpty());
+
+    // The window shows tooltips itself, in a host or the app alike.
+    EXPECT_EQ(e.tooltipWindow.getParentComponent(), &e);
+}
+
+TEST_F(EditorTest, ChoosingTheSelectedPresetAgainImportsItAgain)
+{
+    (dir / "lib.json")
+        .replaceWithText(R"({"format":"Quelo synth preset library","presets":[{"name":"A","preset":)" +
+                         presetWithCutoff(33) + R"(},{"name":"B","preset":)" + presetWithCutoff(44) + "}]}");
+    auto& e = open();
+    e.importPresetFile(dir / "lib.json");
+    e.presetBox.rowChosen(2);
+    ASSERT_EQ(raw("cutoff"), 44.0f);
+
+    set("cutoff", 100.0f); // an edit
+    e.presetBox.rowChosen(2);
+    EXPECT_EQ(raw("cutoff"), 44.0f) << "choosing B again undid the edit";
+    EXPECT_EQ(e.presetBox.getSelectedId(), 2);
+    EXPECT_EQ(e.seedLabel.getText(), "Preset loaded");
+}

@@ -272,12 +272,81 @@ TEST_F(EditorTest, TheWaveListShowsTheEntryTheModelPlaysForAnyWave)
             ASSERT_LT(shown, size);
             EXPECT_EQ(raw("wave"), (float) wave) << "the value itself stays";
             EXPECT_TRUE(renderWave(oscType, wave) == renderWave(oscType, shown))
-                << e.oscTypeCombo.combo.getText() << ": wave " << wave << " shows entry " << shown
-                << " (" << e.waveCombo.combo.getText() << ") but plays something else";
+                << e.oscTypeCombo.combo.getText() << ": wave " << wave << " shows entry " << shown << " ("
+                << e.waveCombo.combo.getText() << ") but plays something else";
 
             set("wave", (float) shown);
             e.timerCallback();
             EXPECT_EQ(e.waveCombo.combo.getSelectedItemIndex(), shown);
         }
     }
+}
+
+TEST_F(EditorTest, WithBpmSyncOnSpeedShowsTheNoteValueTheLfoRunsAt)
+{
+    auto& e = open();
+    EXPECT_EQ(textAt(e.modSpeedDial, 100), "100") << "free running: the panel value";
+
+    set("bpmSync", 1.0f);
+    zyr::Engine engine;
+    zyr::Params params;
+    params.bpmSync = true;
+    engine.setParams(params);
+    for (int speed = 0; speed <= 127; ++speed)
+    {
+        // At 120 BPM a 1/N note lasts 2 / N s: the LFO must run at N / 2 Hz.
+        const auto text = textAt(e.modSpeedDial, speed);
+        ASSERT_TRUE(text.startsWith("1/")) << speed << ": " << text;
+        const double notes = text.fromFirstOccurrenceOf("/", false, false).getDoubleValue();
+        EXPECT_NEAR(engine.mappedLfoHz((float) speed, 120.0), notes / 2.0, 1e-4) << speed << ": " << text;
+    }
+    EXPECT_EQ(textAt(e.modSpeedDial, 0), "1/1");
+    EXPECT_EQ(textAt(e.modSpeedDial, 127), "1/128");
+
+    // A note value typed in sets a speed that shows it.
+    const double typed = e.modSpeedDial.slider.getValueFromText("1/16");
+    EXPECT_EQ(textAt(e.modSpeedDial, typed), "1/16");
+}
+
+TEST_F(EditorTest, EffectSlotsTheRackDoesNotRunAreDimmedButStayEditable)
+{
+    auto& e = open();
+    const auto lit = [&e](int slot)
+    {
+        juce::Component* parts[3][3] = { { &e.fx1TypeCombo, &e.fx1Edit1Dial, &e.fx1Edit2Dial },
+                                         { &e.fx2TypeCombo, &e.fx2Edit1Dial, &e.fx2Edit2Dial },
+                                         { &e.fx3TypeCombo, &e.fx3Edit1Dial, &e.fx3Edit2Dial } };
+        const float alpha = parts[slot][0]->getAlpha();
+        for (auto* part : parts[slot])
+        {
+            EXPECT_EQ(part->getAlpha(), alpha) << "one slot, one look";
+            EXPECT_TRUE(part->isEnabled());
+        }
+        return alpha == 1.0f;
+    };
+    const struct
+    {
+        int select, chain;
+        bool fx1, fx2, fx3;
+    } cases[] = {
+        { 0, 0, false, false, false }, // None
+        { 1, 0, true, false, false },  // FX1
+        { 3, 0, false, false, true },  // FX3
+        { 5, 0, false, true, true },   // FX2+FX3
+        { 6, 1, true, true, true },    // FX1+FX2+FX3
+        { 1, 2, true, true, false },   // FX1 chained into FX2
+        { 2, 3, false, true, true },   // FX2 chained into FX3
+    };
+    for (const auto& c : cases)
+    {
+        automate(processor, "fxSelect", (float) c.select);
+        automate(processor, "fxChain", (float) c.chain);
+        e.timerCallback();
+        EXPECT_EQ(lit(0), c.fx1) << c.select << "/" << c.chain;
+        EXPECT_EQ(lit(1), c.fx2) << c.select << "/" << c.chain;
+        EXPECT_EQ(lit(2), c.fx3) << c.select << "/" << c.chain;
+    }
+    // A choice made in the window is drawn at once.
+    e.fxSelectCombo.combo.setSelectedItemIndex(2, juce::sendNotificationSync);
+    EXPECT_TRUE(lit(1));
 }
