@@ -53,6 +53,7 @@ set(QUELOVST_SOURCES
   source/editor/PluginEditor.cpp
   source/editor/EditorContextLabels.cpp
   source/editor/EditorCommands.cpp
+  source/editor/EditorKeyboard.cpp
   source/editor/ComputerKeyboard.cpp
   source/editor/KeyboardStrip.cpp
   source/editor/StandaloneEditor.cpp)

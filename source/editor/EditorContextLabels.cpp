@@ -106,6 +106,8 @@ void ZYRVSTAudioProcessorEditor::updateFxDisplay(int slot)
     edit2.setCaption(row.edit2Caption);
     edit1.setTextFromValueFunction(textFor(row.edit1Mode));
     edit2.setTextFromValueFunction(textFor(row.edit2Mode));
+    edit1.slider.unit = row.edit1Mode == M::pitchCents ? quelo::editortext::centsUnit : "";
+    edit2.slider.unit = row.edit2Mode == M::pitchCents ? quelo::editortext::centsUnit : "";
     lastFxType[(size_t) s] = type;
 }
 

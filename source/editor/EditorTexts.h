@@ -15,6 +15,7 @@ inline const char* const importButton = "IMPORT PRESET";
 inline const char* const randomButton = "RANDOM";
 inline const char* const pcmButton = "LOAD PCM BANK";
 inline const char* const noPresetLibrary = "No preset library loaded";
+inline const char* const presetListTitle = "PRESET"; // what a screen reader calls the selector
 
 inline const char* const seedPrefix = "SEED ";
 inline const char* const noSeed = "SEED --";
@@ -40,6 +41,9 @@ inline juce::String libraryRow(int id)
     return "Preset " + juce::String(id);
 }
 inline const char* const noWaveChoice = "-";
+inline const char* const switchOn = "ON";
+inline const char* const switchOff = "OFF";
+inline const char* const centsUnit = "cents"; // spoken after a pitch in cents
 /** A PCM wave list entry whose slot a loaded bank replaces. */
 inline juce::String pcmSlotFromBank(const juce::String& builtInName, const juce::String& bankName)
 {

@@ -1,4 +1,5 @@
 #include "compat/JuceCompat.h"
+#include "editor/EditorTexts.h"
 #include "editor/Palette.h"
 #include "editor/PluginEditor.h"
 #include "editor/ValueTexts.h"
@@ -54,6 +55,8 @@ Editor::Dial::Dial(Tree& tree, const juce::String& parameterID, const juce::Stri
     styleCaption(caption, captionText, juce::Justification::centred);
     addAndMakeVisible(caption);
 
+    slider.setWantsKeyboardFocus(true);
+    slider.setTitle(captionText);
     slider.setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle(juce::Slider::TextBoxBelow, false, 62, 19);
     if (auto* parameter = tree.getParameter(parameterID))
@@ -81,6 +84,7 @@ void Editor::Dial::setTextFromValueFunction(std::function<juce::String(double)> 
 void Editor::Dial::setCaption(const juce::String& text)
 {
     caption.setText(text, juce::dontSendNotification);
+    slider.setTitle(text); // a screen reader names the knob as the window captions it
 }
 
 void Editor::Dial::refreshDisplay()
@@ -100,6 +104,7 @@ Editor::LabeledCombo::LabeledCombo(const juce::String& captionText)
 {
     styleCaption(label, captionText, juce::Justification::centredLeft);
     addAndMakeVisible(label);
+    combo.setTitle(captionText);
     addAndMakeVisible(combo);
 }
 
@@ -114,7 +119,7 @@ Editor::LabeledToggle::LabeledToggle(const juce::String& captionText)
 {
     styleCaption(label, captionText, juce::Justification::centredLeft);
     addAndMakeVisible(label);
-    button.setButtonText("ON");
+    button.setTitle(captionText);
     button.setColour(juce::ToggleButton::tickColourId, zyrRed);
     button.setColour(juce::ToggleButton::tickDisabledColourId, zyrRed.darker(0.4f));
     addAndMakeVisible(button);
@@ -171,4 +176,135 @@ void ZYRVSTAudioProcessorEditor::PresetSelector::rowChosen(int id)
         return;
     }
     setSelectedId(id, juce::sendNotificationSync);
+}
+
+bool Editor::KnobSlider::keyPressed(const juce::KeyPress& key)
+{
+    const double step = getInterval() > 0.0 ? getInterval() : 1.0;
+    double target = getValue();
+    if (key == juce::KeyPress::pageUpKey)
+        target += 10.0 * step;
+    else if (key == juce::KeyPress::pageDownKey)
+        target -= 10.0 * step;
+    else if (key == juce::KeyPress::homeKey)
+        target = getMinimum();
+    else if (key == juce::KeyPress::endKey)
+        target = getMaximum();
+    else
+        return juce::Slider::keyPressed(key); // the arrows: one step
+    setValue(juce::jlimit(getMinimum(), getMaximum(), target), juce::sendNotificationSync);
+    return true;
+}
+
+juce::String Editor::KnobSlider::accessibleValue()
+{
+    const auto shown = getTextFromValue(getValue());
+    return unit.isEmpty() ? shown : shown + " " + unit;
+}
+
+namespace
+{
+/** A knob as a screen reader sees it: a slider with the knob's caption, range and shown text. */
+class KnobAccessibility : public juce::AccessibilityHandler
+{
+public:
+    explicit KnobAccessibility(Editor::KnobSlider& knob)
+        : juce::AccessibilityHandler(knob, juce::AccessibilityRole::slider, juce::AccessibilityActions{},
+                                     Interfaces{ std::make_unique<Value>(knob) })
+    {
+    }
+
+private:
+    class Value : public juce::AccessibilityValueInterface
+    {
+    public:
+        explicit Value(Editor::KnobSlider& s) : knob(s) {}
+        bool isReadOnly() const override { return !knob.isEnabled(); }
+        double getCurrentValue() const override { return knob.getValue(); }
+        void setValue(double value) override { knob.setValue(value, juce::sendNotificationSync); }
+        juce::String getCurrentValueAsString() const override { return knob.accessibleValue(); }
+        void setValueAsString(const juce::String& text) override { setValue(knob.getValueFromText(text)); }
+        AccessibleValueRange getRange() const override
+        {
+            return { { knob.getMinimum(), knob.getMaximum() }, knob.getInterval() };
+        }
+
+    private:
+        Editor::KnobSlider& knob;
+    };
+};
+} // namespace
+
+std::unique_ptr<juce::AccessibilityHandler> Editor::KnobSlider::createAccessibilityHandler()
+{
+    return std::make_unique<KnobAccessibility>(*this);
+}
+
+namespace
+{
+class CaptionedComboAccessibility : public juce::AccessibilityHandler
+{
+public:
+    explicit CaptionedComboAccessibility(juce::ComboBox& box)
+        : juce::AccessibilityHandler(box, juce::AccessibilityRole::comboBox, actionsFor(box),
+                                     Interfaces{ std::make_unique<Entry>(box) })
+        , combo(box)
+    {
+    }
+
+    juce::AccessibleState getCurrentState() const override
+    {
+        const auto state = juce::AccessibilityHandler::getCurrentState().withExpandable();
+        return combo.isPopupActive() ? state.withExpanded() : state.withCollapsed();
+    }
+    juce::String getHelp() const override { return combo.getTooltip(); }
+
+private:
+    static juce::AccessibilityActions actionsFor(juce::ComboBox& box)
+    {
+        return juce::AccessibilityActions()
+            .addAction(juce::AccessibilityActionType::press, [&box] { box.showPopup(); })
+            .addAction(juce::AccessibilityActionType::showMenu, [&box] { box.showPopup(); });
+    }
+
+    class Entry : public juce::AccessibilityTextValueInterface
+    {
+    public:
+        explicit Entry(juce::ComboBox& box) : combo(box) {}
+        bool isReadOnly() const override { return true; }
+        juce::String getCurrentValueAsString() const override { return combo.getText(); }
+        void setValueAsString(const juce::String&) override {}
+
+    private:
+        juce::ComboBox& combo;
+    };
+
+    juce::ComboBox& combo;
+};
+} // namespace
+
+std::unique_ptr<juce::AccessibilityHandler> Editor::CaptionedComboBox::createAccessibilityHandler()
+{
+    return std::make_unique<CaptionedComboAccessibility>(*this);
+}
+
+Editor::SwitchButton::SwitchButton()
+{
+    setButtonText(quelo::editortext::switchOff);
+}
+
+bool Editor::SwitchButton::keyPressed(const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::spaceKey)
+    {
+        triggerClick();
+        return true;
+    }
+    return juce::ToggleButton::keyPressed(key);
+}
+
+void Editor::SwitchButton::buttonStateChanged()
+{
+    juce::ToggleButton::buttonStateChanged();
+    setButtonText(getToggleState() ? quelo::editortext::switchOn : quelo::editortext::switchOff);
 }

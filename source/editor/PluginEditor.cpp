@@ -41,6 +41,9 @@ ZYRVSTAudioProcessorEditor::ZYRVSTAudioProcessorEditor(ZYRVSTAudioProcessor& own
     setLookAndFeel(&lookAndFeel);
     setOpaque(true);
     setSize(1240, 720);
+    // Tab and Shift+Tab stay among this window's controls (createKeyboardFocusTraverser).
+    setFocusContainerType(juce::Component::FocusContainerType::keyboardFocusContainer);
+    juce::Desktop::getInstance().addFocusChangeListener(this);
 
     addHeader();
     addSectionsAndControls();
@@ -65,6 +68,7 @@ ZYRVSTAudioProcessorEditor::ZYRVSTAudioProcessorEditor(ZYRVSTAudioProcessor& own
 ZYRVSTAudioProcessorEditor::~ZYRVSTAudioProcessorEditor()
 {
     stopTimer();
+    juce::Desktop::getInstance().removeFocusChangeListener(this);
     setLookAndFeel(nullptr);
     bpmSyncAttachment.reset();
     rollAttachment.reset();
@@ -92,6 +96,7 @@ void ZYRVSTAudioProcessorEditor::addHeader()
     styleHeaderLabel(subtitleLabel, text::subtitle, secondary, font(12.0f), juce::Justification::centredLeft);
     styleHeaderButton(importButton, text::importButton, zyrBlueDark.darker(0.15f));
     presetBox.setTextWhenNothingSelected(text::noPresetLibrary);
+    presetBox.setTitle(text::presetListTitle);
     presetBox.onChange = [this] { presetSelected(); };
     presetBox.onReselect = [this] { presetSelected(); };
     styleHeaderButton(randomButton, text::randomButton, zyrBlueDark.darker(0.05f));

@@ -11,7 +11,9 @@
     control per parameter. Construction and layout are in PluginEditor.cpp, the labels and lists that
     follow the oscillator and effect types in EditorContextLabels.cpp, the header commands in
     EditorCommands.cpp and the small components in EditorWidgets.cpp. */
-class ZYRVSTAudioProcessorEditor : public juce::AudioProcessorEditor, private juce::Timer
+class ZYRVSTAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                   private juce::Timer,
+                                   private juce::FocusChangeListener
 {
 public:
     using Tree = juce::AudioProcessorValueTreeState;
@@ -29,6 +31,37 @@ public:
         juce::String title;
     };
 
+    /** A knob's slider, driven from the keyboard too: the arrows move it a step, Page Up and Page
+        Down ten, Home and End to its ends. Screen readers get its caption, the text it shows and
+        that text's unit. */
+    class KnobSlider : public juce::Slider
+    {
+    public:
+        bool keyPressed(const juce::KeyPress& key) override;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+        /** The value's text as a screen reader reads it: the shown text and the unit. */
+        juce::String accessibleValue();
+
+        juce::String unit; // spoken after the value, not shown
+    };
+
+    /** A list that a screen reader names by its caption and reads the chosen entry of; JUCE's own
+        names a list by its entry. */
+    class CaptionedComboBox : public juce::ComboBox
+    {
+    public:
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    };
+
+    /** An on/off switch that says ON or OFF, and that Space toggles. */
+    class SwitchButton : public juce::ToggleButton
+    {
+    public:
+        SwitchButton();
+        bool keyPressed(const juce::KeyPress& key) override;
+        void buttonStateChanged() override;
+    };
+
     /** A captioned rotary knob bound to one parameter. */
     class Dial : public juce::Component
     {
@@ -44,7 +77,7 @@ public:
         void resized() override;
 
         juce::Label caption;
-        juce::Slider slider;
+        KnobSlider slider;
         std::unique_ptr<Tree::SliderAttachment> attachment; // after the slider, so destroyed first
     };
 
@@ -56,7 +89,7 @@ public:
         ~LabeledCombo() override;
         void resized() override;
 
-        juce::ComboBox combo;
+        CaptionedComboBox combo;
         juce::Label label;
     };
 
@@ -68,7 +101,7 @@ public:
         ~LabeledToggle() override;
         void resized() override;
 
-        juce::ToggleButton button;
+        SwitchButton button;
         juce::Label label;
     };
 
@@ -83,7 +116,7 @@ public:
 
     /** The preset selector: choosing the row already selected imports it again, so that edits can
         be undone by reloading. */
-    class PresetSelector : public juce::ComboBox
+    class PresetSelector : public CaptionedComboBox
     {
     public:
         void showPopup() override;
@@ -104,7 +137,12 @@ public:
     ~ZYRVSTAudioProcessorEditor() override;
 
     void paint(juce::Graphics& g) override;
+    /** The outline of the control that has the keyboard focus. */
+    void paintOverChildren(juce::Graphics& g) override;
     void resized() override;
+    /** Tab and Shift+Tab go through the controls in panel order: the header, then each panel. */
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    std::vector<juce::Component*> controlsInFocusOrder();
     /** Places the components side by side in the row, 6 pixels apart, in equal whole widths. */
     static void layoutRow(juce::Rectangle<int> row, std::initializer_list<juce::Component*> components);
 
@@ -144,6 +182,7 @@ private:
     bool oscTypeChosenHere();
     void showImportStatus(const juce::String& message);
     void statusLineClicked();
+    void globalFocusChanged(juce::Component* focused) override;
 
 public:
     /** What a click on the status line does: copies a seed it shows (and returns nothing), or

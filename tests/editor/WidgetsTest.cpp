@@ -88,6 +88,8 @@ TEST(Widgets, CaptionedCombosAndTogglesPutTheCaptionAboveAControl27High)
     Editor::LabeledToggle toggle("ROLL");
     toggle.setSize(80, 30);
     EXPECT_EQ(toggle.button.getBounds(), juce::Rectangle<int>(0, 19, 80, 11));
+    EXPECT_EQ(toggle.button.getButtonText(), "OFF") << "a switch says what it is, not ON beside an empty box";
+    toggle.button.setToggleState(true, juce::dontSendNotification);
     EXPECT_EQ(toggle.button.getButtonText(), "ON");
 }
 

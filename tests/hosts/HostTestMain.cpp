@@ -1,14 +1,12 @@
 #include "HostedPlugin.h"
 #include "PluginSearch.h"
+#include "support/WindowManagerAtoms.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include <X11/Xlib.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 
 int main(int argc, char** argv)
 {
@@ -23,35 +21,7 @@ int main(int argc, char** argv)
                          failure->toRawUTF8());
     ::testing::InitGoogleTest(&argc, argv);
 
-    // JUCE 7 looks up the window manager's atoms without creating them and then sets properties
-    // of those names. A virtual display without a window manager has none of them yet, and the
-    // first such request kills the process, so this host creates them first, as a desktop would.
-    Display* display = XOpenDisplay(nullptr);
-    if (display != nullptr)
-    {
-        const char* names[] = { "WM_PROTOCOLS",
-                                "WM_TAKE_FOCUS",
-                                "WM_DELETE_WINDOW",
-                                "WM_CHANGE_STATE",
-                                "WM_STATE",
-                                "_NET_WM_PING",
-                                "_NET_WM_WINDOW_TYPE",
-                                "_NET_WM_WINDOW_TYPE_NORMAL",
-                                "_NET_WM_WINDOW_TYPE_COMBO",
-                                "_NET_WM_STATE",
-                                "_NET_WM_STATE_HIDDEN",
-                                "_NET_WM_STATE_ABOVE",
-                                "_NET_WM_STATE_SKIP_TASKBAR",
-                                "_NET_WM_STATE_FULLSCREEN",
-                                "_NET_WM_STATE_MAXIMIZED_HORZ",
-                                "_NET_WM_STATE_MAXIMIZED_VERT",
-                                "_MOTIF_WM_HINTS",
-                                "_NET_WM_ALLOWED_ACTIONS",
-                                "_NET_FRAME_EXTENTS",
-                                "_NET_WORKAREA" };
-        Atom atoms[std::size(names)];
-        XInternAtoms(display, const_cast<char**>(names), (int) std::size(names), False, atoms);
-    }
+    const quelo::test::WindowManagerAtoms atoms;
 
     int result = 0;
     {
@@ -59,8 +29,6 @@ int main(int argc, char** argv)
         result = RUN_ALL_TESTS();
         quelo::hosts::releaseFormats();
     }
-    if (display != nullptr)
-        XCloseDisplay(display); // kept open until here: the server forgets atoms when its last client leaves
     quelo::hosts::restoreHome();
     return result;
 }
