@@ -54,6 +54,8 @@ set(QUELOVST_SOURCES
   source/editor/EditorContextLabels.cpp
   source/editor/EditorCommands.cpp
   source/editor/EditorKeyboard.cpp
+  source/editor/EditorZoom.cpp
+  source/editor/WindowSettings.cpp
   source/editor/ComputerKeyboard.cpp
   source/editor/KeyboardStrip.cpp
   source/editor/StandaloneEditor.cpp)

@@ -15,6 +15,11 @@ inline const char* const importButton = "IMPORT PRESET";
 inline const char* const randomButton = "RANDOM";
 inline const char* const pcmButton = "LOAD PCM BANK";
 inline const char* const noPresetLibrary = "No preset library loaded";
+inline const char* const zoomMenuTitle = "Window size";
+inline juce::String zoomChoice(int percent)
+{
+    return juce::String(percent) + " %";
+}
 inline const char* const presetListTitle = "PRESET"; // what a screen reader calls the selector
 
 inline const char* const seedPrefix = "SEED ";

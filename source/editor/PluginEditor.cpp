@@ -1,4 +1,5 @@
 #include "editor/PluginEditor.h"
+#include "editor/WindowSettings.h"
 
 #include "compat/JuceCompat.h"
 #include "editor/EditorTexts.h"
@@ -34,9 +35,11 @@ fillAndAttach(juce::AudioProcessorValueTreeState& tree, const char* id, juce::Co
 }
 } // namespace
 
-ZYRVSTAudioProcessorEditor::ZYRVSTAudioProcessorEditor(ZYRVSTAudioProcessor& owner)
+ZYRVSTAudioProcessorEditor::ZYRVSTAudioProcessorEditor(ZYRVSTAudioProcessor& owner, bool scalesWindow)
     : juce::AudioProcessorEditor(owner)
     , processorRef(owner)
+    , scalesItself(scalesWindow)
+    , zoomPercent(quelo::windowsettings::loadZoom(quelo::windowsettings::settingsFile()))
 {
     setLookAndFeel(&lookAndFeel);
     setOpaque(true);
@@ -59,6 +62,8 @@ ZYRVSTAudioProcessorEditor::ZYRVSTAudioProcessorEditor(ZYRVSTAudioProcessor& own
     bpmSyncToggle.button.onClick = [this] { modSpeedDial.refreshDisplay(); };
 
     installContextHooks();
+    if (scalesItself)
+        applyScale();
 
     // Sliders build their text boxes when the Dials are made, before they have a parent to take the
     // window's colours from; this rebuilds them with the window's scheme.
@@ -121,7 +126,10 @@ void ZYRVSTAudioProcessorEditor::addHeader()
 void ZYRVSTAudioProcessorEditor::addSectionsAndControls()
 {
     for (auto* section : { &partCommonSection, &oscillatorSection, &modulationSection, &filterSection, &fxSection })
+    {
         addAndMakeVisible(section);
+        section->addMouseListener(this, false); // a right-click on a panel's background offers the zooms
+    }
 
     const auto addTo = [](Section& section, std::initializer_list<juce::Component*> controls)
     {

@@ -133,7 +133,9 @@ public:
         juce::String message;
     };
 
-    explicit ZYRVSTAudioProcessorEditor(ZYRVSTAudioProcessor& owner);
+    /** scalesItself: whether the window applies its zoom to itself; a window around it that scales
+        as a whole (the standalone application's) says no and takes the zoom through onZoomChosen. */
+    explicit ZYRVSTAudioProcessorEditor(ZYRVSTAudioProcessor& owner, bool scalesItself = true);
     ~ZYRVSTAudioProcessorEditor() override;
 
     void paint(juce::Graphics& g) override;
@@ -161,6 +163,17 @@ public:
     void updateFxSlotDimming();
     /** Catches type and wave changes made by the host, an import or the state; 12 times a second. */
     void timerCallback() override;
+
+    // Zoom (EditorZoom.cpp): the whole window at 75 .. 200 %, times the host's scale factor; the
+    // layout stays that of 1240 x 720 logical pixels.
+    void setScaleFactor(float newHostScale) override;
+    /** A right-click on the window's or a panel's background offers the zooms. */
+    void mouseDown(const juce::MouseEvent& event) override;
+    juce::PopupMenu zoomMenu() const;
+    /** Applies a zoom and keeps it in the user's settings file. */
+    void zoomChosen(int percent);
+    int getZoom() const noexcept { return zoomPercent; }
+    std::function<void(int)> onZoomChosen;
 
     // Header commands (EditorCommands.cpp). Each dialog hands its file to the function after it.
     void importPresetFile(const juce::File& file);
@@ -192,7 +205,12 @@ public:
 private:
     Dial& fxEditDial(int slot, int edit);
 
+    void applyScale();
+
     ZYRVSTAudioProcessor& processorRef;
+    const bool scalesItself;
+    float hostScale = 1.0f;
+    int zoomPercent = 100;
 
 public:
     // The window's parts, in the order they are built and torn down; public so that the tests and

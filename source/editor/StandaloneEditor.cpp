@@ -20,14 +20,27 @@ juce::MidiMessageCollector* midiSink()
 
 StandaloneEditor::StandaloneEditor(ZYRVSTAudioProcessor& p, juce::MidiMessageCollector* midiSink)
     : juce::AudioProcessorEditor(p)
-    , instrument(p)
+    , instrument(p, false)
     , strip(midiSink)
 {
+    instrument.onZoomChosen = [this](int) { applyScale(); };
     addAndMakeVisible(instrument);
     addAndMakeVisible(strip);
     setWantsKeyboardFocus(true);
     setSize(instrument.getWidth(), instrument.getHeight() + KeyboardStrip::height);
+    applyScale();
     startTimer(100);
+}
+
+void StandaloneEditor::setScaleFactor(float newHostScale)
+{
+    hostScale = std::isfinite(newHostScale) && newHostScale > 0.0f ? newHostScale : 1.0f;
+    applyScale();
+}
+
+void StandaloneEditor::applyScale()
+{
+    juce::AudioProcessorEditor::setScaleFactor(hostScale * (float) instrument.getZoom() / 100.0f);
 }
 
 StandaloneEditor::~StandaloneEditor()

@@ -12,6 +12,9 @@ public:
     ~StandaloneEditor() override;
 
     void resized() override;
+    /** The host's (here the desktop's) scale factor, times the zoom chosen in the instrument's window;
+        the keyboard strip scales with the window. */
+    void setScaleFactor(float newHostScale) override;
     bool keyPressed(const juce::KeyPress& key) override;
     bool keyStateChanged(bool isKeyDown) override;
     void parentHierarchyChanged() override;
@@ -20,6 +23,7 @@ public:
     KeyboardStrip& getKeyboardStrip() noexcept { return strip; }
 
 private:
+    void applyScale();
     void timerCallback() override;
     // Keys that no control in the window kept, whichever has the focus.
     bool keyPressed(const juce::KeyPress& key, juce::Component*) override;
@@ -28,6 +32,7 @@ private:
     ZYRVSTAudioProcessorEditor instrument;
     KeyboardStrip strip;
     juce::Component::SafePointer<juce::Component> listenedWindow;
+    float hostScale = 1.0f;
 };
 
 /** Where the standalone application's keyboard notes go: the application registers its audio

@@ -3,10 +3,19 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <cstdlib>
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     const quelo::test::WindowManagerAtoms atoms; // for the tests that show the window
-    juce::ScopedJuceInitialiser_GUI juce;        // the parameter tree needs a message manager
-    return RUN_ALL_TESTS();
+    // The window keeps the user's settings under $XDG_CONFIG_HOME: the tests get a folder of their
+    // own, so that they neither read nor change the user's.
+    const juce::TemporaryFile configHome;
+    configHome.getFile().createDirectory();
+    ::setenv("XDG_CONFIG_HOME", configHome.getFile().getFullPathName().toRawUTF8(), 1);
+    juce::ScopedJuceInitialiser_GUI juce; // the parameter tree needs a message manager
+    const int result = RUN_ALL_TESTS();
+    configHome.getFile().deleteRecursively();
+    return result;
 }

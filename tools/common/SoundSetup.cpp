@@ -55,6 +55,19 @@ std::optional<Failure> writeThroughTemporary(const juce::File& target,
     return std::nullopt;
 }
 
+std::optional<double> parseNumber(const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const char* begin = trimmed.toRawUTF8();
+    char* end = nullptr;
+    const double value = std::strtod(begin, &end);
+    if (end == begin || *end != '\0' || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 std::optional<int> parseIndex(const juce::String& text)
 {
     const auto trimmed = text.trim();

@@ -41,6 +41,9 @@ std::optional<Failure> writeThroughTemporary(const juce::File& target,
 /** The value of --index: any whole number, which the importer then checks against the library or
     dump; the error for anything else. */
 std::optional<int> parseIndex(const juce::String& text);
+
+/** A finite decimal number and nothing else. */
+std::optional<double> parseNumber(const juce::String& text);
 juce::String badIndex(const juce::String& text);
 
 /** "float", "int", "choice" or "bool". */

@@ -8,18 +8,7 @@ namespace quelo::render
 {
 namespace
 {
-std::optional<double> parseNumber(const juce::String& text)
-{
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    const char* begin = trimmed.toRawUTF8();
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    if (end == begin || *end != '\0' || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
+using quelo::cli::parseNumber;
 
 std::optional<int> parseWholeNumber(const juce::String& text)
 {

@@ -13,6 +13,7 @@ juce::String snapshotUsage()
            "  --preset FILE       import a preset (.json) or a pattern dump (.syx)\n"
            "  --index N           library row, or synth part 0..4 of a dump (default 0)\n"
            "  --set ID=VALUE      set a parameter to a raw value in its range; repeatable\n"
+           "  --scale S           draw at S times the size, 0.25 .. 4 (default 1; 2 gives 2480 x 1440)\n"
            "  --help              show this text\n"
            "  --version           show the version\n"
            "\n"
@@ -60,6 +61,13 @@ ParsedSnapshotOptions parseSnapshotOptions(const juce::StringArray& args)
             if (!index)
                 return fail(cli::badIndex(v));
             o.presetIndex = *index;
+        }
+        else if (arg == "--scale")
+        {
+            const auto scale = value() ? cli::parseNumber(v) : std::nullopt;
+            if (!scale || *scale < 0.25 || *scale > 4.0)
+                return fail("bad --scale '" + v + "': expected a number from 0.25 to 4, e.g. 2");
+            o.scale = (float) *scale;
         }
         else if (arg == "--set")
         {

@@ -13,6 +13,7 @@ struct SnapshotOptions
     std::vector<std::pair<juce::String, juce::String>> sets;
     juce::String presetFile;
     int presetIndex = 0;
+    float scale = 1.0f; // of the 1240 x 720 window, drawn at that resolution
     juce::String pcmBank;
     bool help = false;
     bool version = false;

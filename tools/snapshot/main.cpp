@@ -9,10 +9,11 @@ namespace
 {
 
 /** Draws the window as the processor's sound shows it, in software, so no display is needed. */
-juce::Image drawWindow(ZYRVSTAudioProcessor& processor)
+juce::Image drawWindow(ZYRVSTAudioProcessor& processor, float scale)
 {
+    // Drawn at the scale, not enlarged afterwards: text and lines stay sharp.
     std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
-    return editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+    return editor->createComponentSnapshot(editor->getLocalBounds(), true, scale);
 }
 } // namespace
 
@@ -51,7 +52,7 @@ int main(int argc, char* argv[])
     if (auto failure = applyParameterSettings(processor, options.sets))
         return report(tool, *failure);
 
-    const auto image = drawWindow(processor);
+    const auto image = drawWindow(processor, options.scale);
     const auto target = argumentFile(options.outFile);
     if (auto failure = writeThroughTemporary(target,
                                              [&image](const juce::File& temporary)
