@@ -39,6 +39,34 @@ TEST(SnapshotTool, DrawsTheWindowOfASoundIntoAPngOfTheWindowsSize)
     EXPECT_TRUE(differs);
 }
 
+TEST(SnapshotTool, AScaledPictureIsDrawnAtThatResolution)
+{
+    TempFolder dir;
+    const auto once = dir / "100.png";
+    const auto twice = dir / "200.png";
+    ASSERT_EQ(runSnapshot({ "--out", once.getFullPathName() }).exitCode, 0);
+    const auto run = runSnapshot({ "--scale", "2", "--out", twice.getFullPathName() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const auto small = juce::ImageFileFormat::loadFrom(once);
+    const auto large = juce::ImageFileFormat::loadFrom(twice);
+    ASSERT_EQ(large.getBounds(), juce::Rectangle<int>(0, 0, 2480, 1440));
+    // An enlarged 100 % picture repeats each pixel in a 2 x 2 block; one drawn at 200 % has detail
+    // inside the blocks along every edge of text and lines.
+    int detailedBlocks = 0;
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1240; ++x)
+        {
+            const auto a = large.getPixelAt(2 * x, 2 * y);
+            if (a != large.getPixelAt(2 * x + 1, 2 * y) || a != large.getPixelAt(2 * x, 2 * y + 1)
+                || a != large.getPixelAt(2 * x + 1, 2 * y + 1))
+                ++detailedBlocks;
+        }
+    EXPECT_GT(detailedBlocks, 20000);
+    // The same window: the background colour at the same place.
+    EXPECT_EQ(large.getPixelAt(10, 0), small.getPixelAt(5, 0));
+}
+
 TEST(SnapshotTool, BadInputIsNamedAndWritesNothing)
 {
     TempFolder dir;
@@ -54,6 +82,8 @@ TEST(SnapshotTool, BadInputIsNamedAndWritesNothing)
         { { "--out", out.getFullPathName(), "--set", "nope=1" }, 2, "unknown parameter ID 'nope'" },
         { { "--out", out.getFullPathName(), "--set", "cutoff=200" }, 2, "bad value '200' for cutoff" },
         { { "--out", out.getFullPathName(), "--index", "x" }, 2, "bad --index 'x'" },
+        { { "--out", out.getFullPathName(), "--scale", "9" }, 2, "bad --scale '9'" },
+        { { "--out", out.getFullPathName(), "--scale", "nan" }, 2, "bad --scale 'nan'" },
         { { "--out", out.getFullPathName(), "--preset", (dir / "missing.json").getFullPathName() },
           1,
           "Preset file not found." },
