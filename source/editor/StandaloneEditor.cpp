@@ -26,6 +26,8 @@ StandaloneEditor::StandaloneEditor(ZYRVSTAudioProcessor& p, juce::MidiMessageCol
     instrument.onZoomChosen = [this](int) { applyScale(); };
     addAndMakeVisible(instrument);
     addAndMakeVisible(strip);
+    // The instrument's tooltip window serves the whole window, so the strip's tips show in full.
+    addChildComponent(instrument.tooltipWindow);
     setWantsKeyboardFocus(true);
     setSize(instrument.getWidth(), instrument.getHeight() + KeyboardStrip::height);
     applyScale();

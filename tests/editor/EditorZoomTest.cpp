@@ -129,6 +129,7 @@ TEST_F(EditorZoom, TheStandaloneWindowScalesWithItsKeyboardStrip)
     EXPECT_EQ(app.getKeyboardStrip().getScreenBounds().getWidth(), 1860);
     app.setScaleFactor(2.0f);
     EXPECT_EQ(app.getTransform(), scaled(3.0f));
+    EXPECT_EQ(app.getInstrumentWindow().tooltipWindow.getParentComponent(), &app) << "tips for the strip too";
 
     standalone->editorBeingDeleted(window.get());
 }
