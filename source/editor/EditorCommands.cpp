@@ -119,6 +119,8 @@ void ZYRVSTAudioProcessorEditor::randomizeSound()
         [this]
         {
             seedLabel.setText(quelo::editortext::seed(processorRef.randomizeSound()), juce::dontSendNotification);
+            // Not the last import's message, which would now describe another sound.
+            seedLabel.setTooltip(quelo::editortext::copySeedTip);
             return juce::String();
         });
 }
@@ -183,7 +185,7 @@ std::optional<ZYRVSTAudioProcessorEditor::PcmBankAlert> ZYRVSTAudioProcessorEdit
         return std::nullopt;
     }
     const auto message = seedLabel.getTooltip();
-    if (message.isEmpty())
+    if (message.isEmpty() || message == text::copySeedTip)
         return std::nullopt;
     const bool failed = shown == text::importFailed;
     return PcmBankAlert{ failed ? juce::MessageBoxIconType::WarningIcon : juce::MessageBoxIconType::InfoIcon, shown,

@@ -217,7 +217,7 @@ void ZYRVSTAudioProcessorEditor::updateWaveChoices(bool resetWaveIfOutOfRange)
     auto& box = waveCombo.combo;
     updatingWaveBox = true;
     box.clear(juce::dontSendNotification);
-    lastPcmBank = processorRef.getEngine().getPcmBank().get();
+    lastPcmBank = processorRef.getEngine().getPcmBank();
     if (!names.isEmpty())
     {
         box.setEnabled(true);
@@ -341,7 +341,8 @@ void ZYRVSTAudioProcessorEditor::timerCallback()
         updateOscEditDisplay();
         return;
     }
-    if (processorRef.getEngine().getPcmBank().get() != lastPcmBank)
+    // A weak pointer: a new bank at the address of a freed one is still a new bank.
+    if (processorRef.getEngine().getPcmBank() != lastPcmBank.lock())
     {
         updateWaveChoices(false); // the PCM models' list marks the slots a bank replaces
         return;

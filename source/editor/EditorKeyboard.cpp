@@ -7,9 +7,17 @@ namespace
 class FixedOrderTraverser : public juce::ComponentTraverser
 {
 public:
-    explicit FixedOrderTraverser(std::vector<juce::Component*> inOrder) : order(std::move(inOrder)) {}
+    FixedOrderTraverser(juce::Component& window, std::vector<juce::Component*> inOrder)
+        : container(window)
+        , order(std::move(inOrder))
+    {
+    }
 
-    juce::Component* getDefaultComponent(juce::Component*) override { return firstReachable(0, +1); }
+    // A click on a background that takes no focus leaves it where it was, not on the first control.
+    juce::Component* getDefaultComponent(juce::Component* parent) override
+    {
+        return parent == &container ? firstReachable(0, +1) : nullptr;
+    }
 
     juce::Component* getNextComponent(juce::Component* current) override
     {
@@ -34,10 +42,13 @@ public:
 private:
     static bool isReachable(juce::Component& c) { return c.isShowing() && c.isEnabled(); }
 
+    /** The control that is or holds c (a knob's text box being typed into); -1 for none. */
     int indexOf(juce::Component* c) const
     {
-        const auto found = std::find(order.begin(), order.end(), c);
-        return found == order.end() ? -1 : (int) (found - order.begin());
+        for (size_t i = 0; i < order.size(); ++i)
+            if (order[i] == c || (c != nullptr && order[i]->isParentOf(c)))
+                return (int) i;
+        return -1;
     }
 
     juce::Component* firstReachable(int from, int direction) const
@@ -48,6 +59,7 @@ private:
         return nullptr;
     }
 
+    juce::Component& container;
     std::vector<juce::Component*> order;
 };
 } // namespace
@@ -55,7 +67,7 @@ private:
 std::vector<juce::Component*> ZYRVSTAudioProcessorEditor::controlsInFocusOrder()
 {
     // Left to right and top to bottom, as the window reads.
-    return { &pcmButton, &randomButton, &importButton, &presetBox,
+    return { &pcmButton, &randomButton, &seedLabel, &importButton, &presetBox,
              // SYNTH OSCILLATOR
              &oscTypeCombo.combo, &waveCombo.combo, &edit1Dial.slider, &edit2Dial.slider,
              // PART COMMON
@@ -74,7 +86,7 @@ std::vector<juce::Component*> ZYRVSTAudioProcessorEditor::controlsInFocusOrder()
 
 std::unique_ptr<juce::ComponentTraverser> ZYRVSTAudioProcessorEditor::createKeyboardFocusTraverser()
 {
-    return std::make_unique<FixedOrderTraverser>(controlsInFocusOrder());
+    return std::make_unique<FixedOrderTraverser>(*this, controlsInFocusOrder());
 }
 
 void ZYRVSTAudioProcessorEditor::globalFocusChanged(juce::Component*)
@@ -96,4 +108,19 @@ void ZYRVSTAudioProcessorEditor::paintOverChildren(juce::Graphics& g)
             g.drawRoundedRectangle(area.expanded(2.0f), 4.0f, 2.0f);
             return;
         }
+}
+
+bool ZYRVSTAudioProcessorEditor::keyPressed(const juce::KeyPress& key)
+{
+    // From the window itself (after a click on its background), Tab enters the controls; JUCE
+    // would look for the window's own neighbour in the host instead.
+    if (key.getKeyCode() != juce::KeyPress::tabKey || !hasKeyboardFocus(false))
+        return false;
+    const auto traverser = createKeyboardFocusTraverser();
+    auto* target =
+        key.getModifiers().isShiftDown() ? traverser->getPreviousComponent(this) : traverser->getNextComponent(this);
+    if (target == nullptr)
+        return false;
+    target->grabKeyboardFocus();
+    return true;
 }

@@ -28,6 +28,7 @@ inline juce::String seed(juce::int64 value)
 {
     return seedPrefix + juce::String(value);
 }
+inline const char* const copySeedTip = "Click to copy the seed";
 inline const char* const presetLoaded = "Preset loaded";
 inline const char* const importFailed = "Import failed";
 

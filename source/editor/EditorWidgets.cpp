@@ -56,6 +56,10 @@ Editor::Dial::Dial(Tree& tree, const juce::String& parameterID, const juce::Stri
     addAndMakeVisible(caption);
 
     slider.setWantsKeyboardFocus(true);
+    // Turning a knob with the mouse leaves the keyboard to the host (its transport keys); Tab
+    // brings the focus here.
+    slider.setMouseClickGrabsKeyboardFocus(false);
+    slider.parameter = tree.getParameter(parameterID);
     slider.setTitle(captionText);
     slider.setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle(juce::Slider::TextBoxBelow, false, 62, 19);
@@ -138,6 +142,45 @@ void ZYRVSTAudioProcessorEditor::StatusLine::mouseUp(const juce::MouseEvent& eve
         onClick();
 }
 
+bool ZYRVSTAudioProcessorEditor::StatusLine::keyPressed(const juce::KeyPress& key)
+{
+    if (onClick == nullptr || (key != juce::KeyPress::returnKey && key != juce::KeyPress::spaceKey))
+        return false;
+    onClick();
+    return true;
+}
+
+std::unique_ptr<juce::ComponentTraverser> ZYRVSTAudioProcessorEditor::StatusLine::createKeyboardFocusTraverser()
+{
+    return juce::Component::createKeyboardFocusTraverser();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ZYRVSTAudioProcessorEditor::StatusLine::createAccessibilityHandler()
+{
+    // Read out as a button named by what it shows, pressed as a click.
+    class Handler : public juce::AccessibilityHandler
+    {
+    public:
+        explicit Handler(StatusLine& line)
+            : juce::AccessibilityHandler(line, juce::AccessibilityRole::button,
+                                         juce::AccessibilityActions().addAction(juce::AccessibilityActionType::press,
+                                                                                [&line]
+                                                                                {
+                                                                                    if (line.onClick != nullptr)
+                                                                                        line.onClick();
+                                                                                }))
+            , status(line)
+        {
+        }
+        juce::String getTitle() const override { return status.getText(); }
+        juce::String getHelp() const override { return status.getTooltip(); }
+
+    private:
+        StatusLine& status;
+    };
+    return std::make_unique<Handler>(*this);
+}
+
 void ZYRVSTAudioProcessorEditor::PresetSelector::showPopup()
 {
     // As the combo box shows its list, but a row chosen reaches rowChosen even when it is the
@@ -180,6 +223,22 @@ void ZYRVSTAudioProcessorEditor::PresetSelector::rowChosen(int id)
 
 bool Editor::KnobSlider::keyPressed(const juce::KeyPress& key)
 {
+    // Each key press is one gesture, so that hosts recording touch automation see it.
+    struct Gesture
+    {
+        explicit Gesture(juce::AudioProcessorParameter* p) : parameter(p)
+        {
+            if (parameter != nullptr)
+                parameter->beginChangeGesture();
+        }
+        ~Gesture()
+        {
+            if (parameter != nullptr)
+                parameter->endChangeGesture();
+        }
+        juce::AudioProcessorParameter* parameter;
+    };
+
     const double step = getInterval() > 0.0 ? getInterval() : 1.0;
     double target = getValue();
     if (key == juce::KeyPress::pageUpKey)
@@ -191,7 +250,11 @@ bool Editor::KnobSlider::keyPressed(const juce::KeyPress& key)
     else if (key == juce::KeyPress::endKey)
         target = getMaximum();
     else
-        return juce::Slider::keyPressed(key); // the arrows: one step
+    {
+        const Gesture gesture(parameter); // the arrows: one step
+        return juce::Slider::keyPressed(key);
+    }
+    const Gesture gesture(parameter);
     setValue(juce::jlimit(getMinimum(), getMaximum(), target), juce::sendNotificationSync);
     return true;
 }

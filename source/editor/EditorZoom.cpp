@@ -50,5 +50,17 @@ void ZYRVSTAudioProcessorEditor::zoomChosen(int percent)
     if (onZoomChosen != nullptr)
         onZoomChosen(percent);
     else if (scalesItself)
+    {
         applyScale();
+        tellHostTheSizeChanged(*this);
+    }
+}
+
+void ZYRVSTAudioProcessorEditor::tellHostTheSizeChanged(juce::Component& window)
+{
+    // A new transform is no resize to JUCE, and its LV2 wrapper sizes the host's window only on a
+    // resize; a resize there and back makes it measure the window again, transform included.
+    const auto size = window.getBounds();
+    window.setSize(size.getWidth() + 1, size.getHeight());
+    window.setSize(size.getWidth(), size.getHeight());
 }

@@ -46,6 +46,8 @@ ZYRVSTAudioProcessorEditor::ZYRVSTAudioProcessorEditor(ZYRVSTAudioProcessor& own
     setSize(1240, 720);
     // Tab and Shift+Tab stay among this window's controls (createKeyboardFocusTraverser).
     setFocusContainerType(juce::Component::FocusContainerType::keyboardFocusContainer);
+    // A click on the background takes the focus here, where Tab starts from, and shows no outline.
+    setWantsKeyboardFocus(true);
     juce::Desktop::getInstance().addFocusChangeListener(this);
 
     addHeader();
@@ -108,6 +110,7 @@ void ZYRVSTAudioProcessorEditor::addHeader()
     randomButton.onClick = [this] { randomizeSound(); };
     styleHeaderLabel(seedLabel, text::noSeed, secondary, font(10.0f), juce::Justification::centred);
     seedLabel.onClick = [this] { statusLineClicked(); };
+    seedLabel.setWantsKeyboardFocus(true);
     styleHeaderButton(pcmButton, text::pcmButton, zyrBlueDark.darker(0.1f));
     pcmButton.onClick = [this] { loadPcmBankClicked(); };
     const auto bankName = processorRef.getLoadedPcmBankName();

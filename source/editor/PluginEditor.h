@@ -42,7 +42,8 @@ public:
         /** The value's text as a screen reader reads it: the shown text and the unit. */
         juce::String accessibleValue();
 
-        juce::String unit; // spoken after the value, not shown
+        juce::String unit;                                  // spoken after the value, not shown
+        juce::AudioProcessorParameter* parameter = nullptr; // for the gestures of keyboard edits
     };
 
     /** A list that a screen reader names by its caption and reads the chosen entry of; JUCE's own
@@ -111,6 +112,11 @@ public:
     {
     public:
         void mouseUp(const juce::MouseEvent& event) override;
+        /** Enter and Space do what a click does. */
+        bool keyPressed(const juce::KeyPress& key) override;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+        /** The window's order; a label's own traverser would jump to the next label. */
+        std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
         std::function<void()> onClick;
     };
 
@@ -145,6 +151,7 @@ public:
     /** Tab and Shift+Tab go through the controls in panel order: the header, then each panel. */
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     std::vector<juce::Component*> controlsInFocusOrder();
+    bool keyPressed(const juce::KeyPress& key) override;
     /** Places the components side by side in the row, 6 pixels apart, in equal whole widths. */
     static void layoutRow(juce::Rectangle<int> row, std::initializer_list<juce::Component*> components);
 
@@ -173,6 +180,8 @@ public:
     /** Applies a zoom and keeps it in the user's settings file. */
     void zoomChosen(int percent);
     int getZoom() const noexcept { return zoomPercent; }
+    /** Makes every plug-in wrapper size the host's window for a window whose transform changed. */
+    static void tellHostTheSizeChanged(juce::Component& window);
     std::function<void(int)> onZoomChosen;
 
     // Header commands (EditorCommands.cpp). Each dialog hands its file to the function after it.
@@ -298,7 +307,7 @@ public:
 
     int lastOscType = -1;
     int lastWave = -1;
-    const void* lastPcmBank = nullptr; // the bank whose slots the wave list marks
+    std::weak_ptr<const zyr::Engine::PcmBank> lastPcmBank; // the bank whose slots the wave list marks
     std::array<int, 3> lastFxType{ -1, -1, -1 };
     int lastFxRoute = -1;
     bool updatingWaveBox = false;

@@ -23,7 +23,11 @@ StandaloneEditor::StandaloneEditor(ZYRVSTAudioProcessor& p, juce::MidiMessageCol
     , instrument(p, false)
     , strip(midiSink)
 {
-    instrument.onZoomChosen = [this](int) { applyScale(); };
+    instrument.onZoomChosen = [this](int)
+    {
+        applyScale();
+        ZYRVSTAudioProcessorEditor::tellHostTheSizeChanged(*this);
+    };
     addAndMakeVisible(instrument);
     addAndMakeVisible(strip);
     // The instrument's tooltip window serves the whole window, so the strip's tips show in full.

@@ -4,6 +4,7 @@
 #include "common/OutputFiles.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace quelo::windowsettings
 {
@@ -19,9 +20,13 @@ bool isOffered(int percent)
 
 juce::File settingsFile()
 {
-    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-        .getChildFile("Quelovst")
-        .getChildFile("window.settings");
+    // JUCE's folder for user settings on Linux does not look at $XDG_CONFIG_HOME; the XDG rule is
+    // that an absolute path there takes the place of ~/.config.
+    juce::File folder = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory);
+    if (const char* configHome = std::getenv("XDG_CONFIG_HOME");
+        configHome != nullptr && juce::File::isAbsolutePath(juce::CharPointer_UTF8(configHome)))
+        folder = juce::File(juce::CharPointer_UTF8(configHome));
+    return folder.getChildFile("Quelovst").getChildFile("window.settings");
 }
 
 int loadZoom(const juce::File& file)

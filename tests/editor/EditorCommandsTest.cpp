@@ -160,7 +160,7 @@ TEST_F(EditorTest, RandomShowsTheWholeSixtyFourBitSeedAndRelabelsTheKnobs)
     ASSERT_TRUE(text.startsWith("SEED "));
     const auto digits = text.fromFirstOccurrenceOf("SEED ", false, false);
     ASSERT_TRUE(digits.containsOnly("-0123456789"));
-    EXPECT_EQ(e.seedLabel.getTooltip(), "kept");
+    EXPECT_EQ(e.seedLabel.getTooltip(), "Click to copy the seed") << "not an earlier import's message";
 
     // The shown seed gives the same sound again, so it is the whole seed that was used.
     ZYRVSTAudioProcessor again;
@@ -237,13 +237,15 @@ TEST_F(EditorTest, TheStatusLineCopiesTheSeedOrShowsTheWholeImportMessageAndTool
     const auto room = e.seedLabel.getBorderSize().subtractedFrom(e.seedLabel.getLocalBounds()).getWidth();
     EXPECT_LE(glyphs.getBoundingBox(0, -1, true).getWidth(), (float) room) << longest;
 
+    (dir / "broken.json").replaceWithText("{ \"format\": ");
+    e.importPresetFile(dir / "broken.json"); // a failure, then a seed: the seed's tip is no failure
     e.randomizeSound();
+    EXPECT_EQ(e.seedLabel.getTooltip(), "Click to copy the seed");
     juce::SystemClipboard::copyTextToClipboard("something else");
     EXPECT_FALSE(e.statusLineAlert().has_value());
     EXPECT_EQ(juce::SystemClipboard::getTextFromClipboard(), e.seedLabel.getText());
     EXPECT_TRUE(e.seedLabel.getText().startsWith("SEED "));
 
-    (dir / "broken.json").replaceWithText("{ \"format\": ");
     e.importPresetFile(dir / "broken.json");
     ASSERT_EQ(e.seedLabel.getText(), "Import failed");
     const auto alert = e.statusLineAlert();

@@ -210,6 +210,14 @@ TEST_F(EditorTest, ThePcmModelsListTheBuiltInNamesAndTheLastWritesWave75)
     e.waveCombo.combo.setSelectedItemIndex(75, juce::sendNotificationSync);
     EXPECT_EQ(raw("wave"), 75.0f);
     EXPECT_EQ(e.lastWave, 75);
+
+    // A bank loaded while the window is open is marked at the next tick.
+    (dir / "pcm_bank.json").replaceWithText(R"({"name":"Other","slots":[{"index":3,"file":"a.wav"}]})");
+    ASSERT_TRUE(processor.loadPcmBank(dir.folder).startsWith("Loaded PCM bank:"));
+    e.timerCallback();
+    EXPECT_TRUE(e.waveCombo.combo.getItemText(3).contains("Other")) << e.waveCombo.combo.getItemText(3);
+    EXPECT_EQ(e.waveCombo.combo.getItemText(75), names[75]) << "the slot the old bank replaced is built-in again";
+    EXPECT_EQ(e.waveCombo.combo.getSelectedItemIndex(), 75);
 }
 
 TEST_F(EditorTest, WaveListsMatchHowEachModelReadsTheWave)

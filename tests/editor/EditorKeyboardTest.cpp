@@ -39,24 +39,45 @@ TEST_F(EditorTest, TabAndShiftTabReachEveryControlInPanelOrder)
 {
     auto& e = open();
     ShownEditor shown(e);
-    const auto order = e.controlsInFocusOrder();
+    const auto titleOf = [](juce::Component* c)
+    { return c->getAccessibilityHandler() != nullptr ? c->getAccessibilityHandler()->getTitle() : juce::String(); };
 
-    juce::Array<juce::Component*> controls;
-    collectControls(e, controls);
-    EXPECT_EQ((size_t) controls.size(), order.size());
-    for (auto* control : controls)
-        EXPECT_NE(std::find(order.begin(), order.end(), control), order.end())
-            << control->getTitle() << " cannot be reached with Tab";
+    // The window reads left to right and top to bottom: the header, then each panel.
+    const juce::StringArray expected{ "LOAD PCM BANK", "RANDOM",     "SEED --",  "IMPORT PRESET", "PRESET",
+                                      "TYPE",          "WAVE / PCM", "WAVEFORM", "OSC2 PITCH",    "PITCH / TUNE",
+                                      "GLIDE",         "EG TIME",    "ROLL",     "ROLL TYPE",     "AMP EG",
+                                      "SPEED",         "DEPTH",      "TYPE",     "DESTINATION",   "BPM SYNC",
+                                      "CUTOFF",        "RESONANCE",  "EG INT",   "DRIVE",         "TYPE",
+                                      "FX1 TYPE",      "TIME",       "LEVEL",    "FX2 TYPE",      "TIME",
+                                      "LEVEL",         "FX3 TYPE",   "TIME",     "LEVEL",         "FX SELECT",
+                                      "FX CHAIN" };
 
-    order.front()->grabKeyboardFocus();
-    ASSERT_EQ(focused(), order.front());
-    for (size_t i = 1; i < order.size(); ++i)
+    // A click on a panel's background leaves no control focused; Tab starts from the window.
+    e.fxSection.grabKeyboardFocus();
+    ASSERT_EQ(focused(), &e);
+    juce::StringArray visited;
+    ASSERT_TRUE(e.keyPressed(juce::KeyPress(juce::KeyPress::tabKey)));
+    visited.add(titleOf(focused()));
+    for (int i = 1; i < expected.size(); ++i)
     {
         focused()->moveKeyboardFocusToSibling(true);
-        ASSERT_EQ(focused(), order[i]) << "Tab number " << i;
+        visited.add(titleOf(focused()));
     }
+    EXPECT_EQ(visited.joinIntoString(", "), expected.joinIntoString(", "));
+
+    // Every control of the window is among them.
+    juce::Array<juce::Component*> controls;
+    collectControls(e, controls);
+    const auto order = e.controlsInFocusOrder();
+    for (auto* control : controls)
+        EXPECT_NE(std::find(order.begin(), order.end(), control), order.end())
+            << titleOf(control) << " cannot be reached with Tab";
+
     focused()->moveKeyboardFocusToSibling(false);
-    EXPECT_EQ(focused(), order[order.size() - 2]) << "Shift+Tab goes back";
+    EXPECT_EQ(titleOf(focused()), "FX SELECT") << "Shift+Tab goes back";
+    e.grabKeyboardFocus();
+    e.keyPressed(juce::KeyPress(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ(titleOf(focused()), "FX CHAIN") << "Shift+Tab from the window goes to the last control";
 
     // The focus is drawn: the outline changes the picture around the focused control.
     e.cutoffDial.slider.grabKeyboardFocus();
