@@ -249,11 +249,14 @@ bool Editor::KnobSlider::keyPressed(const juce::KeyPress& key)
         target = getMinimum();
     else if (key == juce::KeyPress::endKey)
         target = getMaximum();
-    else
+    else if (key.isKeyCode(juce::KeyPress::upKey) || key.isKeyCode(juce::KeyPress::downKey) ||
+             key.isKeyCode(juce::KeyPress::leftKey) || key.isKeyCode(juce::KeyPress::rightKey))
     {
-        const Gesture gesture(parameter); // the arrows: one step
+        const Gesture gesture(parameter); // the arrows: one step, as the slider moves it
         return juce::Slider::keyPressed(key);
     }
+    else
+        return false; // other keys go on to the window (the standalone app plays notes with them)
     const Gesture gesture(parameter);
     setValue(juce::jlimit(getMinimum(), getMaximum(), target), juce::sendNotificationSync);
     return true;
