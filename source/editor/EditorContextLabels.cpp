@@ -3,6 +3,8 @@
 #include "editor/ValueTexts.h"
 #include "effects/FxSlotState.h"
 
+#include <cmath>
+
 namespace
 {
 using TextFunction = juce::String (*)(double);
@@ -148,7 +150,11 @@ double ZYRVSTAudioProcessorEditor::modSpeedValue(const juce::String& text) const
         if (!matches.isEmpty())
             return matches[matches.size() / 2];
     }
-    return juce::jlimit(0.0, 127.0, (double) juce::roundToInt(text.getDoubleValue()));
+    // JUCE reads "nan" and "inf" as numbers; such a text leaves the knob where it is.
+    const double typed = text.getDoubleValue();
+    if (!std::isfinite(typed))
+        return modSpeedDial.slider.getValue();
+    return juce::jlimit(0.0, 127.0, (double) juce::roundToInt(typed));
 }
 
 void ZYRVSTAudioProcessorEditor::updateOscEditDisplay()

@@ -4,6 +4,8 @@
 #include "editor/PluginEditor.h"
 #include "editor/ValueTexts.h"
 
+#include <cmath>
+
 using Editor = ZYRVSTAudioProcessorEditor;
 
 namespace
@@ -287,7 +289,11 @@ private:
         explicit Value(Editor::KnobSlider& s) : knob(s) {}
         bool isReadOnly() const override { return !knob.isEnabled(); }
         double getCurrentValue() const override { return knob.getValue(); }
-        void setValue(double value) override { knob.setValue(value, juce::sendNotificationSync); }
+        void setValue(double value) override
+        {
+            if (std::isfinite(value)) // a screen reader's value is outside input like any other
+                knob.setValue(value, juce::sendNotificationSync);
+        }
         juce::String getCurrentValueAsString() const override { return knob.accessibleValue(); }
         void setValueAsString(const juce::String& text) override { setValue(knob.getValueFromText(text)); }
         AccessibleValueRange getRange() const override

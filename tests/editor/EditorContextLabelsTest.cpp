@@ -314,6 +314,8 @@ TEST_F(EditorTest, WithBpmSyncOnSpeedShowsTheNoteValueTheLfoRunsAt)
     // A note value typed in sets a speed that shows it.
     const double typed = e.modSpeedDial.slider.getValueFromText("1/16");
     EXPECT_EQ(textAt(e.modSpeedDial, typed), "1/16");
+    for (const char* notANumber : { "nan", "inf", "-inf" })
+        EXPECT_EQ(e.modSpeedDial.slider.getValueFromText(notANumber), e.modSpeedDial.slider.getValue()) << notANumber;
 }
 
 TEST_F(EditorTest, EffectSlotsTheRackDoesNotRunAreDimmedButStayEditable)

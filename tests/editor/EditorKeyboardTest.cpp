@@ -1,6 +1,8 @@
 #include "support/EditorFixture.h"
 #include "support/MessageLoop.h"
 
+#include <cmath>
+
 using namespace quelo::test;
 
 namespace
@@ -157,6 +159,8 @@ TEST_F(EditorTest, ScreenReadersGetEachControlsCaptionValueAndRole)
         }
     };
     check(e.cutoffDial.slider, juce::AccessibilityRole::slider, "CUTOFF", "127");
+    e.cutoffDial.slider.getAccessibilityHandler()->getValueInterface()->setValue(std::nan(""));
+    EXPECT_EQ(raw("cutoff"), 127.0f) << "a value that is no number changes nothing";
     check(e.fx1Edit1Dial.slider, juce::AccessibilityRole::slider, "PITCH", "2400 cents");
     check(e.egIntDial.slider, juce::AccessibilityRole::slider, "EG INT", "0");
     check(e.filterTypeCombo.combo, juce::AccessibilityRole::comboBox, "TYPE", "LPF");
