@@ -44,6 +44,8 @@ set(QUELOVST_SOURCES
   source/presets/PresetFx.cpp
   source/presets/PresetImport.cpp
   source/presets/Randomiser.cpp
+  source/presets/SoundPhrases.cpp
+  source/presets/FactoryLibrary.cpp
   source/common/InputLimits.cpp
   source/common/InputFiles.cpp
   source/common/OutputFiles.cpp

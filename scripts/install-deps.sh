@@ -21,6 +21,8 @@ app=(
   fonts-dejavu-core
   # the default build also builds the tests and benchmarks, so their libraries are needed to configure
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the factory sounds are measured for loudness and true peak
+  libebur128-dev
   # icons, man pages and the Debian package
   librsvg2-bin help2man dpkg-dev
 )

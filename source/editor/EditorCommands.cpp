@@ -1,7 +1,9 @@
 #include "common/InputLimits.h"
 #include "editor/EditorTexts.h"
 #include "editor/PluginEditor.h"
+#include "editor/WindowSettings.h"
 #include "engine/PcmBankReport.h"
+#include "presets/FactoryLibrary.h"
 #include "presets/ImportMessages.h"
 #include "presets/PatternDumpReceiver.h"
 
@@ -9,9 +11,10 @@ namespace
 {
 constexpr int openFileFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
-std::unique_ptr<juce::FileChooser> makeChooser(const char* title, const char* patterns)
+std::unique_ptr<juce::FileChooser> makeChooser(const char* title, const char* patterns,
+                                               const juce::File& startFolder = {})
 {
-    return std::make_unique<juce::FileChooser>(title, juce::File(), patterns, true, false, nullptr);
+    return std::make_unique<juce::FileChooser>(title, startFolder, patterns, true, false, nullptr);
 }
 
 /** JUCE counts arrays as objects too; the formats mean JSON objects only. */
@@ -28,7 +31,8 @@ bool importSucceeded(const juce::String& message)
 
 void ZYRVSTAudioProcessorEditor::importPresetClicked()
 {
-    importChooser = makeChooser(quelo::editortext::importDialogTitle, quelo::editortext::importPatterns);
+    importChooser =
+        makeChooser(quelo::editortext::importDialogTitle, quelo::editortext::importPatterns, importStartFolder());
     importChooser->launchAsync(openFileFlags,
                                [this](const juce::FileChooser& chooser)
                                {
@@ -37,11 +41,22 @@ void ZYRVSTAudioProcessorEditor::importPresetClicked()
                                });
 }
 
+juce::File ZYRVSTAudioProcessorEditor::importStartFolder()
+{
+    if (const auto last = quelo::windowsettings::loadImportFolder(quelo::windowsettings::settingsFile());
+        last != juce::File())
+        return last;
+    return quelo::factory::findFactoryFolder();
+}
+
 void ZYRVSTAudioProcessorEditor::importPresetFile(const juce::File& file)
 {
     namespace text = quelo::editortext;
     if (!file.existsAsFile())
         return;
+    // Whatever the file holds, the next import starts beside it; a failure to keep that is no
+    // reason to refuse the import.
+    quelo::windowsettings::saveImportFolder(quelo::windowsettings::settingsFile(), file.getParentDirectory());
 
     const bool isDump = file.hasFileExtension("syx");
     juce::var root;

@@ -186,6 +186,9 @@ public:
 
     // Header commands (EditorCommands.cpp). Each dialog hands its file to the function after it.
     void importPresetFile(const juce::File& file);
+    /** Where IMPORT PRESET's dialog opens: the folder of the last import, kept per user, or the
+        installed factory sounds' folder the first time. */
+    static juce::File importStartFolder();
     void presetSelected();
     void randomizeSound();
     PcmBankAlert loadPcmBankFile(const juce::File& file);

@@ -10,11 +10,44 @@ namespace quelo::windowsettings
 {
 namespace
 {
-constexpr const char* zoomKey = "zoom=";
+constexpr const char* zoomKey = "zoom";
+constexpr const char* importFolderKey = "importFolder";
 
 bool isOffered(int percent)
 {
     return std::find(zoomChoices.begin(), zoomChoices.end(), percent) != zoomChoices.end();
+}
+
+juce::StringArray readLines(const juce::File& file)
+{
+    juce::MemoryBlock data;
+    if (!file.existsAsFile() || quelo::input::readWholeFile(file, data).failed())
+        return {};
+    return juce::StringArray::fromLines(data.toString());
+}
+
+juce::String loadSetting(const juce::File& file, const juce::String& key)
+{
+    for (const auto& line : readLines(file))
+        if (line.upToFirstOccurrenceOf("=", false, false).trim() == key && line.containsChar('='))
+            return line.fromFirstOccurrenceOf("=", false, false);
+    return {};
+}
+
+/** Rewrites the file with the key's new value and every other line as it was. */
+juce::Result saveSetting(const juce::File& file, const juce::String& key, const juce::String& value)
+{
+    if (value.containsAnyOf("\r\n"))
+        return juce::Result::fail("a setting cannot hold a line break");
+    if (const auto folder = file.getParentDirectory().createDirectory(); folder.failed())
+        return folder;
+    juce::String text;
+    for (const auto& line : readLines(file))
+        if (line.isNotEmpty() && line.upToFirstOccurrenceOf("=", false, false).trim() != key)
+            text << line << "\n";
+    text << key << "=" << value << "\n";
+    return quelo::output::writeWholeFile(file, [&text](const juce::File& temporary)
+                                         { return temporary.replaceWithText(text, false, false, "\n"); });
 }
 } // namespace
 
@@ -31,16 +64,9 @@ juce::File settingsFile()
 
 int loadZoom(const juce::File& file)
 {
-    juce::MemoryBlock data;
-    if (!file.existsAsFile() || quelo::input::readWholeFile(file, data).failed())
-        return defaultZoom;
-    for (const auto& line : juce::StringArray::fromLines(data.toString()))
-        if (line.trim().startsWith(zoomKey))
-        {
-            const auto value = line.trim().substring((int) std::char_traits<char>::length(zoomKey));
-            if (value.containsOnly("0123456789") && value.length() <= 3 && isOffered(value.getIntValue()))
-                return value.getIntValue();
-        }
+    const auto value = loadSetting(file, zoomKey).trim();
+    if (value.isNotEmpty() && value.containsOnly("0123456789") && value.length() <= 3 && isOffered(value.getIntValue()))
+        return value.getIntValue();
     return defaultZoom;
 }
 
@@ -48,10 +74,20 @@ juce::Result saveZoom(const juce::File& file, int percent)
 {
     if (!isOffered(percent))
         return juce::Result::fail("no such zoom: " + juce::String(percent) + " %");
-    if (const auto folder = file.getParentDirectory().createDirectory(); folder.failed())
-        return folder;
-    const auto text = juce::String(zoomKey) + juce::String(percent) + "\n";
-    return quelo::output::writeWholeFile(file, [&text](const juce::File& temporary)
-                                         { return temporary.replaceWithText(text, false, false, "\n"); });
+    return saveSetting(file, zoomKey, juce::String(percent));
+}
+
+juce::File loadImportFolder(const juce::File& file)
+{
+    const auto path = loadSetting(file, importFolderKey);
+    if (!juce::File::isAbsolutePath(path))
+        return {};
+    const juce::File folder(path);
+    return folder.isDirectory() ? folder : juce::File();
+}
+
+juce::Result saveImportFolder(const juce::File& file, const juce::File& folder)
+{
+    return saveSetting(file, importFolderKey, folder.getFullPathName());
 }
 } // namespace quelo::windowsettings

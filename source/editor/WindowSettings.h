@@ -5,7 +5,7 @@
 #include <array>
 
 /** The window's settings that belong to the user, not to a sound: kept in a file of their own,
-    never in the sound's state. */
+    never in the sound's state. One "key=value" line per setting. */
 namespace quelo::windowsettings
 {
 /** The zooms the window offers, in percent of its 1240 x 720 layout. */
@@ -19,6 +19,12 @@ juce::File settingsFile();
     zoom the window offers. */
 int loadZoom(const juce::File& file);
 
-/** Keeps the zoom in the file, written whole or not at all. */
+/** Keeps the zoom in the file, written whole or not at all; the other settings stay. */
 juce::Result saveZoom(const juce::File& file, int percent);
+
+/** The folder of the last preset import; empty when none is kept or it is no longer a folder. */
+juce::File loadImportFolder(const juce::File& file);
+
+/** Keeps the folder of the last preset import, as loadZoom's file keeps the zoom. */
+juce::Result saveImportFolder(const juce::File& file, const juce::File& folder);
 } // namespace quelo::windowsettings

@@ -1,3 +1,5 @@
+#include "editor/WindowSettings.h"
+#include "presets/FactoryLibrary.h"
 #include "presets/Randomiser.h"
 #include "support/EditorFixture.h"
 #include "support/FifoFixture.h"
@@ -274,4 +276,57 @@ TEST_F(EditorTest, ChoosingTheSelectedPresetAgainImportsItAgain)
     EXPECT_EQ(raw("cutoff"), 44.0f) << "choosing B again undid the edit";
     EXPECT_EQ(e.presetBox.getSelectedId(), 2);
     EXPECT_EQ(e.seedLabel.getText(), "Preset loaded");
+}
+
+TEST_F(EditorTest, ImportStartsInTheFolderOfTheLastImportAndKeepsTheOtherSettings)
+{
+    namespace settings = quelo::windowsettings;
+    const auto file = settings::settingsFile();
+    file.deleteFile();
+    ASSERT_TRUE(settings::saveZoom(file, 150).wasOk());
+    EXPECT_EQ(ZYRVSTAudioProcessorEditor::importStartFolder(), quelo::factory::findFactoryFolder())
+        << "nothing imported yet: the factory sounds' folder, or none in a build folder";
+
+    const auto sets = dir / "My Sets";
+    sets.createDirectory();
+    sets.getChildFile("lead.json").replaceWithText(presetWithCutoff(33));
+    auto& e = open();
+    e.importPresetFile(sets.getChildFile("lead.json"));
+    EXPECT_EQ(ZYRVSTAudioProcessorEditor::importStartFolder(), sets);
+    EXPECT_EQ(settings::loadZoom(file), 150);
+
+    // A file that does not import still moves the start: the user was looking in that folder.
+    const auto other = dir / "Other";
+    other.createDirectory();
+    other.getChildFile("broken.json").replaceWithText("{ nope");
+    e.importPresetFile(other.getChildFile("broken.json"));
+    EXPECT_EQ(ZYRVSTAudioProcessorEditor::importStartFolder(), other);
+
+    other.deleteRecursively();
+    EXPECT_EQ(ZYRVSTAudioProcessorEditor::importStartFolder(), quelo::factory::findFactoryFolder())
+        << "a folder that is gone is not offered";
+    EXPECT_TRUE(settings::saveImportFolder(file, juce::File("/tmp/two\nlines")).failed());
+    file.deleteFile();
+}
+
+TEST(FactoryFolder, IsFoundFromTheProgramOrEitherPlugInOfAnInstall)
+{
+    const juce::TemporaryFile root;
+    const auto prefix = root.getFile();
+    const auto presets = prefix.getChildFile("share/quelovst/presets");
+    presets.createDirectory();
+    presets.getChildFile(quelo::factory::libraryFileName).replaceWithText("{}");
+    for (const char* binary : { "bin/quelovst", "lib/vst3/Quelovst.vst3/Contents/x86_64-linux/Quelovst.so",
+                                "lib/lv2/Quelovst.lv2/Quelovst.so" })
+        EXPECT_EQ(quelo::factory::findFactoryFolder(prefix.getChildFile(binary)), presets) << binary;
+
+    presets.getChildFile(quelo::factory::libraryFileName).deleteFile();
+    const bool installedOnThisMachine =
+        juce::File("/usr/share/quelovst/presets").getChildFile(quelo::factory::libraryFileName).existsAsFile() ||
+        juce::File("/usr/local/share/quelovst/presets").getChildFile(quelo::factory::libraryFileName).existsAsFile();
+    if (!installedOnThisMachine)
+    {
+        EXPECT_EQ(quelo::factory::findFactoryFolder(prefix.getChildFile("bin/quelovst")), juce::File());
+    }
+    prefix.deleteRecursively();
 }

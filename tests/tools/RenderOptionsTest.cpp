@@ -55,7 +55,13 @@ TEST(RenderOptions, BadInputIsNamedInTheError)
                           { "--note 60:0:1", "nothing to do" },
                           { "--out", "--out needs a file name" },
                           { "--bpm -3 --out a.wav", "--bpm" },
-                          { "--length -1 --out a.wav", "--length" } })
+                          { "--length -1 --out a.wav", "--length" },
+                          { "--all --preset lib.json", "--all needs --preset FILE and --out-dir DIR" },
+                          { "--all --out-dir d", "--all needs --preset FILE and --out-dir DIR" },
+                          { "--all --preset lib.json --out-dir d --out a.wav", "it takes no --out" },
+                          { "--all --preset lib.json --out-dir d --index 3", "it takes no --out" },
+                          { "--preset lib.json --out-dir d --out a.wav", "go with --all" },
+                          { "--force --out a.wav", "go with --all" } })
     {
         const auto parsed = parse(c.line);
         EXPECT_FALSE(parsed.ok()) << c.line;
@@ -65,6 +71,7 @@ TEST(RenderOptions, BadInputIsNamedInTheError)
 
 TEST(RenderOptions, InformationOptionsNeedNoOutput)
 {
-    for (const char* line : { "--help", "--list-params", "--dump-params", "--save-state s.bin" })
+    for (const char* line : { "--help", "--list-params", "--dump-params", "--save-state s.bin",
+                              "--all --preset lib.json --out-dir d --force --bpm 90" })
         EXPECT_TRUE(parse(line).ok()) << line;
 }

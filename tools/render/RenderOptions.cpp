@@ -35,6 +35,11 @@ juce::String usageText()
            "  --block-size N                  samples per processing block (default 512)\n"
            "  --channels 1|2                  output channels (default 2)\n"
            "  --length SECONDS                length to render (default: last event plus 2 s)\n"
+           "  --all                           render every row of the --preset library, or the five parts\n"
+           "                                  of a dump, each playing its category's phrase at 120 BPM\n"
+           "                                  unless --note or --midi give the notes\n"
+           "  --out-dir DIR                   where --all writes NN-name.wav, one file per row\n"
+           "  --force                         let --all overwrite files of those names\n"
            "  --bpm BPM                       tempo reported by the play head (default: the --midi file's\n"
            "                                  tempo at each moment; without --midi, no play head: 120)\n"
            "Sound:\n"
@@ -116,6 +121,10 @@ ParsedOptions parseRenderOptions(const juce::StringArray& args)
             o.dumpParams = true;
         else if (arg == "--randomize")
             o.randomize = true;
+        else if (arg == "--all")
+            o.all = true;
+        else if (arg == "--force")
+            o.force = true;
         else if (arg == "--index")
         {
             const auto index = value(v) ? cli::parseIndex(v) : std::nullopt;
@@ -125,6 +134,7 @@ ParsedOptions parseRenderOptions(const juce::StringArray& args)
         }
         else if (auto* file = arg == "--midi"         ? &o.midiFile
                               : arg == "--out"        ? &o.outFile
+                              : arg == "--out-dir"    ? &o.outDir
                               : arg == "--state"      ? &o.stateFile
                               : arg == "--save-state" ? &o.saveStateFile
                               : arg == "--pcm-bank"   ? &o.pcmBank
@@ -205,7 +215,21 @@ ParsedOptions parseRenderOptions(const juce::StringArray& args)
         }
     }
 
-    if (!o.help && !o.version && !o.listParams && !o.dumpParams && o.outFile.isEmpty() && o.saveStateFile.isEmpty())
+    if (o.help || o.version || o.listParams)
+        return parsed;
+    if (o.all)
+    {
+        if (o.presetFile.isEmpty() || o.outDir.isEmpty())
+            parsed.error = "--all needs --preset FILE and --out-dir DIR";
+        else if (o.outFile.isNotEmpty() || o.saveStateFile.isNotEmpty() || o.dumpParams || o.randomize ||
+                 o.presetIndex != 0)
+            parsed.error = "--all renders every row into --out-dir; it takes no --out, --save-state, --dump-params, "
+                           "--randomize or --index";
+        return parsed;
+    }
+    if (o.outDir.isNotEmpty() || o.force)
+        parsed.error = "--out-dir and --force go with --all (see --help)";
+    else if (!o.dumpParams && o.outFile.isEmpty() && o.saveStateFile.isEmpty())
         parsed.error = "nothing to do: give --out FILE (or --dump-params, --save-state, --list-params; see --help)";
     return parsed;
 }

@@ -29,6 +29,9 @@ struct RenderOptions
     juce::String midiFile;
     std::vector<NoteSpec> notes;
     juce::String outFile;
+    bool all = false; // every row of --preset, each into a file of its own in outDir
+    juce::String outDir;
+    bool force = false;
     SampleFormat format = SampleFormat::float32;
     double sampleRate = 48000.0;
     int blockSize = 512;

@@ -1,3 +1,4 @@
+#include "RenderAll.h"
 #include "RenderJob.h"
 #include "RenderOptions.h"
 #include "common/OutputFiles.h"
@@ -34,6 +35,13 @@ int main(int argc, char* argv[])
     if (options.listParams)
     {
         std::fputs(parameterListing(processor).toRawUTF8(), stdout);
+        return 0;
+    }
+
+    if (options.all)
+    {
+        if (auto failure = renderAll(options))
+            return report(tool, *failure);
         return 0;
     }
 

@@ -1,0 +1,148 @@
+// quelovst-render --all, run as a user runs it.
+#include "presets/SoundPhrases.h"
+#include "support/PatternDumpBuilder.h"
+#include "support/ToolRun.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using quelo::test::runRenderer;
+
+namespace
+{
+const char* const library = R"({ "format": "Quelo synth preset library", "version": 1, "presets": [
+  { "name": "Bass: Low/Down", "preset": { "values": { "2": 0, "7": 60, "14": 16, "13": 40 } } },
+  { "name": "  Lead: \u00dcber \u2603 Test  ", "preset": { "values": { "2": 3, "0": 2 } } },
+  { "preset": { "values": { "2": 9 } } },
+  { "name": "FX: A name far too long to be a file name in any folder that a musician keeps tidy",
+    "preset": { "values": { "2": 12 } } } ] })";
+
+class RenderAll : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder.createDirectory();
+        libraryFile.replaceWithText(library);
+    }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::StringArray allArgs(const juce::File& preset) const
+    {
+        return { "--all", "--preset", preset.getFullPathName(), "--out-dir", out.getFullPathName() };
+    }
+
+    juce::File folder =
+        juce::File::getSpecialLocation(juce::File::tempDirectory)
+            .getChildFile("quelovst-render-all-test-" + juce::String(juce::Random::getSystemRandom().nextInt64()));
+    juce::File libraryFile = folder.getChildFile("lib.json");
+    juce::File out = folder.getChildFile("out");
+};
+
+juce::StringArray fileNames(const juce::File& dir)
+{
+    juce::StringArray names;
+    for (const auto& f : dir.findChildFiles(juce::File::findFilesAndDirectories, false))
+        names.add(f.getFileName());
+    names.sort(false);
+    return names;
+}
+} // namespace
+
+TEST_F(RenderAll, WritesEveryRowUnderASafeNumberedNamePlayingItsCategorysPhrase)
+{
+    const auto run = runRenderer(allArgs(libraryFile));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(fileNames(out),
+              juce::StringArray({ "01-bass-low-down.wav", "02-lead-ber-test.wav", "03-preset-3.wav",
+                                  "04-fx-a-name-far-too-long-to-be-a-file-name-in-any-folder-that.wav" }));
+
+    // The first row's file is what a single render of that row with the bass phrase's notes gives.
+    juce::StringArray single{ "--preset", libraryFile.getFullPathName(), "--index", "0", "--bpm", "120" };
+    const auto& phrase = quelo::phrases::phraseFor("Bass: Low/Down");
+    for (const auto& n : phrase.notes)
+        single.addArray({ "--note", juce::String(n.note) + ":" + juce::String(n.startBeats * 0.5) + ":" +
+                                        juce::String(n.lengthBeats * 0.5) + ":" + juce::String(n.velocity) });
+    single.addArray({ "--length", juce::String((phrase.endBeats() + phrase.tailBeats) * 0.5), "--out",
+                      folder.getChildFile("single.wav").getFullPathName() });
+    ASSERT_EQ(runRenderer(single).exitCode, 0);
+    juce::MemoryBlock all, one;
+    out.getChildFile("01-bass-low-down.wav").loadFileAsData(all);
+    folder.getChildFile("single.wav").loadFileAsData(one);
+    EXPECT_GT(one.getSize(), 48000u * 8u * 8u); // 4 bars and a tail, two float channels
+    EXPECT_TRUE(all == one);
+
+    // --note replaces the phrases: every row then plays the same note.
+    auto withNote = allArgs(libraryFile);
+    withNote.addArray({ "--note", "60:0:0.5", "--force" });
+    ASSERT_EQ(runRenderer(withNote).exitCode, 0);
+    const auto noteOnly = out.getChildFile("03-preset-3.wav").getSize();
+    EXPECT_GT(noteOnly, 2.5 * 48000 * 8); // the note and 2 s, two float channels
+    EXPECT_LT(noteOnly, 2.5 * 48000 * 8 + 1000);
+}
+
+TEST_F(RenderAll, NeverOverwritesWithoutForceAndRefusesAFileAsTheFolder)
+{
+    ASSERT_EQ(runRenderer(allArgs(libraryFile)).exitCode, 0);
+    const auto kept = out.getChildFile("02-lead-ber-test.wav");
+    kept.replaceWithText("mine");
+    const auto fresh = out.getChildFile("03-preset-3.wav");
+    fresh.deleteFile();
+
+    const auto refused = runRenderer(allArgs(libraryFile));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.output.contains("give --force")) << refused.output;
+    EXPECT_EQ(kept.loadFileAsString(), "mine");
+    EXPECT_FALSE(fresh.exists()) << "nothing is rendered when one file is in the way";
+
+    auto forced = allArgs(libraryFile);
+    forced.add("--force");
+    ASSERT_EQ(runRenderer(forced).exitCode, 0);
+    EXPECT_GT(kept.getSize(), 1000);
+    EXPECT_TRUE(fresh.existsAsFile());
+
+    // A FIFO in a file's place is never written into or replaced, even with --force.
+    kept.deleteFile();
+    ASSERT_EQ(mkfifo(kept.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto fifo = runRenderer(forced);
+    EXPECT_EQ(fifo.exitCode, 1) << fifo.output;
+    struct stat info
+    {
+    };
+    ASSERT_EQ(stat(kept.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+    auto intoFile = allArgs(libraryFile);
+    intoFile.set(4, libraryFile.getFullPathName());
+    const auto notAFolder = runRenderer(intoFile);
+    EXPECT_EQ(notAFolder.exitCode, 1);
+    EXPECT_TRUE(notAFolder.output.contains("is not a folder")) << notAFolder.output;
+}
+
+TEST_F(RenderAll, ADumpGivesItsFivePartsAndABadRowIsNamedWhileTheOthersRender)
+{
+    quelo::test::PatternDumpBuilder builder;
+    const auto data = builder.sysex();
+    const auto dump = folder.getChildFile("pattern.syx");
+    dump.replaceWithData(data.data(), data.size());
+    ASSERT_EQ(runRenderer(allArgs(dump)).exitCode, 0);
+    EXPECT_EQ(fileNames(out), juce::StringArray({ "01-synth-1.wav", "02-synth-2.wav", "03-synth-3.wav",
+                                                  "04-synth-4.wav", "05-synth-5.wav" }));
+
+    out.deleteRecursively();
+    libraryFile.replaceWithText(R"({ "format": "Quelo synth preset library", "presets": [
+      { "name": "Keys: Good", "preset": { "values": { "2": 0 } } },
+      { "name": "Keys: Empty" },
+      { "name": "Keys: Also Good", "preset": { "values": { "2": 1 } } } ] })");
+    const auto run = runRenderer(allArgs(libraryFile));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.contains("row 2 (Keys: Empty): The selected Quelo preset row is empty.")) << run.output;
+    EXPECT_TRUE(run.output.contains("1 of 3 sounds could not be rendered")) << run.output;
+    EXPECT_EQ(fileNames(out), juce::StringArray({ "01-keys-good.wav", "03-keys-also-good.wav" }));
+
+    libraryFile.replaceWithText("{ not json");
+    const auto broken = runRenderer(allArgs(libraryFile));
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_TRUE(broken.output.contains("Import failed: ")) << broken.output;
+}
