@@ -26,8 +26,9 @@ constexpr int blockSize = 512;
 constexpr double targetLufs = -18.0;
 constexpr double loudnessTolerance = 2.0;
 constexpr double highestTruePeakDb = -1.0;
-// Long-term spectra, level-matched, that differ by less than this RMS over the third-octave bands
-// sound like one timbre; see closestSpectra.
+// Two sounds whose level-matched long-term spectra differ by less than this, RMS over the
+// third-octave bands, differ in each band by about a just-noticeable level step (~1 dB) or less:
+// one timbre under two names. The closest different models in the library measure about 1.9 dB.
 constexpr double smallestSpectralDistanceDb = 1.5;
 
 juce::File factoryLibrary()
