@@ -41,12 +41,12 @@ void ZYRVSTAudioProcessorEditor::importPresetClicked()
                                });
 }
 
-juce::File ZYRVSTAudioProcessorEditor::importStartFolder()
+juce::File ZYRVSTAudioProcessorEditor::importStartFolder(const juce::File& runningBinary)
 {
     if (const auto last = quelo::windowsettings::loadImportFolder(quelo::windowsettings::settingsFile());
         last != juce::File())
         return last;
-    return quelo::factory::findFactoryFolder();
+    return quelo::factory::findFactoryFolder(runningBinary);
 }
 
 void ZYRVSTAudioProcessorEditor::importPresetFile(const juce::File& file)

@@ -188,7 +188,8 @@ public:
     void importPresetFile(const juce::File& file);
     /** Where IMPORT PRESET's dialog opens: the folder of the last import, kept per user, or the
         installed factory sounds' folder the first time. */
-    static juce::File importStartFolder();
+    static juce::File importStartFolder(
+        const juce::File& runningBinary = juce::File::getSpecialLocation(juce::File::currentExecutableFile));
     void presetSelected();
     void randomizeSound();
     PcmBankAlert loadPcmBankFile(const juce::File& file);

@@ -18,17 +18,25 @@ bool isOffered(int percent)
     return std::find(zoomChoices.begin(), zoomChoices.end(), percent) != zoomChoices.end();
 }
 
-juce::StringArray readLines(const juce::File& file)
+/** The file's lines; none when there is no file. A file that is there but cannot be read fails, so
+    that saving one setting never drops the others. */
+juce::Result readLines(const juce::File& file, juce::StringArray& lines)
 {
+    lines.clear();
+    if (!file.exists() && !file.isSymbolicLink())
+        return juce::Result::ok();
     juce::MemoryBlock data;
-    if (!file.existsAsFile() || quelo::input::readWholeFile(file, data).failed())
-        return {};
-    return juce::StringArray::fromLines(data.toString());
+    if (const auto read = quelo::input::readWholeFile(file, data); read.failed())
+        return read;
+    lines = juce::StringArray::fromLines(data.toString());
+    return juce::Result::ok();
 }
 
 juce::String loadSetting(const juce::File& file, const juce::String& key)
 {
-    for (const auto& line : readLines(file))
+    juce::StringArray lines;
+    readLines(file, lines); // an unreadable file holds no setting
+    for (const auto& line : lines)
         if (line.upToFirstOccurrenceOf("=", false, false).trim() == key && line.containsChar('='))
             return line.fromFirstOccurrenceOf("=", false, false);
     return {};
@@ -41,8 +49,11 @@ juce::Result saveSetting(const juce::File& file, const juce::String& key, const 
         return juce::Result::fail("a setting cannot hold a line break");
     if (const auto folder = file.getParentDirectory().createDirectory(); folder.failed())
         return folder;
+    juce::StringArray lines;
+    if (const auto read = readLines(file, lines); read.failed())
+        return read;
     juce::String text;
-    for (const auto& line : readLines(file))
+    for (const auto& line : lines)
         if (line.isNotEmpty() && line.upToFirstOccurrenceOf("=", false, false).trim() != key)
             text << line << "\n";
     text << key << "=" << value << "\n";

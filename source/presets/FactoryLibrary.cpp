@@ -27,7 +27,7 @@ juce::File findFactoryFolder(const juce::File& runningBinary)
             return presetsUnder(folder);
         folder = folder.getParentDirectory();
     }
-    for (const auto* prefix : { "/usr", "/usr/local" })
+    for (const auto* prefix : { "/usr/local", "/usr" })
         if (holdsLibrary(presetsUnder(juce::File(prefix))))
             return presetsUnder(juce::File(prefix));
     return {};

@@ -9,7 +9,7 @@ inline constexpr const char* libraryFileName = "factory-library.json";
 
 /** The folder that holds the installed factory library: share/quelovst/presets of the prefix that
     the running program or plug-in was installed under, found by walking up from its file, or of
-    /usr or /usr/local. Empty when none holds the library, as in a build folder. */
+    /usr/local or /usr. Empty when none holds the library, as in a build folder. */
 juce::File
 findFactoryFolder(const juce::File& runningBinary = juce::File::getSpecialLocation(juce::File::currentExecutableFile));
 } // namespace quelo::factory

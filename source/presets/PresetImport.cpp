@@ -310,10 +310,16 @@ juce::String ZYRVSTAudioProcessor::importQueloPresetJson(const juce::File& file,
                                                    : quelo::input::parseJsonFile(file, root);
     if (read.failed())
         return text::importFailed(read.getErrorMessage());
+    return importQueloPreset(root, file.getFileNameWithoutExtension(), index);
+}
+
+juce::String ZYRVSTAudioProcessor::importQueloPreset(const juce::var& root, const juce::String& fileName, int index)
+{
+    namespace text = quelo::importtext;
     if (root.getDynamicObject() == nullptr)
         return text::notAnObject;
 
-    juce::String name = quelo::input::shownName(file.getFileNameWithoutExtension());
+    juce::String name = quelo::input::shownName(fileName);
     juce::String info;
     juce::var preset = root;
     juce::var row;

@@ -78,6 +78,8 @@ public:
     /** Imports a preset library row, a single preset, a legacy JSON file or synth part `index`
         of a ".syx" pattern dump; returns a message that starts with "Loaded" on success. */
     juce::String importQueloPresetJson(const juce::File& file, int index);
+    /** The same, from a file already read: its parsed root and its name without extension. */
+    juce::String importQueloPreset(const juce::var& root, const juce::String& fileName, int index);
 
     /** Gives every parameter a random legal value; returns the seed used. */
     juce::int64 randomizeSound();

@@ -284,15 +284,19 @@ TEST_F(EditorTest, ImportStartsInTheFolderOfTheLastImportAndKeepsTheOtherSetting
     const auto file = settings::settingsFile();
     file.deleteFile();
     ASSERT_TRUE(settings::saveZoom(file, 150).wasOk());
-    EXPECT_EQ(ZYRVSTAudioProcessorEditor::importStartFolder(), quelo::factory::findFactoryFolder())
-        << "nothing imported yet: the factory sounds' folder, or none in a build folder";
+    const auto install = dir / "usr";
+    const auto factory = install.getChildFile("share/quelovst/presets");
+    factory.createDirectory();
+    factory.getChildFile(quelo::factory::libraryFileName).replaceWithText("{}");
+    const auto installedApp = install.getChildFile("bin/quelovst");
+    EXPECT_EQ(ZYRVSTAudioProcessorEditor::importStartFolder(installedApp), factory) << "nothing imported yet";
 
     const auto sets = dir / "My Sets";
     sets.createDirectory();
     sets.getChildFile("lead.json").replaceWithText(presetWithCutoff(33));
     auto& e = open();
     e.importPresetFile(sets.getChildFile("lead.json"));
-    EXPECT_EQ(ZYRVSTAudioProcessorEditor::importStartFolder(), sets);
+    EXPECT_EQ(ZYRVSTAudioProcessorEditor::importStartFolder(installedApp), sets);
     EXPECT_EQ(settings::loadZoom(file), 150);
 
     // A file that does not import still moves the start: the user was looking in that folder.
@@ -303,8 +307,14 @@ TEST_F(EditorTest, ImportStartsInTheFolderOfTheLastImportAndKeepsTheOtherSetting
     EXPECT_EQ(ZYRVSTAudioProcessorEditor::importStartFolder(), other);
 
     other.deleteRecursively();
-    EXPECT_EQ(ZYRVSTAudioProcessorEditor::importStartFolder(), quelo::factory::findFactoryFolder())
+    EXPECT_EQ(ZYRVSTAudioProcessorEditor::importStartFolder(installedApp), factory)
         << "a folder that is gone is not offered";
+
+    // A settings file that cannot be read is not rewritten without the settings it may hold.
+    Fifo fifo(file.getSiblingFile("unreadable.settings"));
+    ASSERT_TRUE(fifo.wasCreated());
+    EXPECT_TRUE(settings::saveImportFolder(file.getSiblingFile("unreadable.settings"), sets).failed());
+    EXPECT_FALSE(fifo.someoneBlocked());
     EXPECT_TRUE(settings::saveImportFolder(file, juce::File("/tmp/two\nlines")).failed());
     file.deleteFile();
 }

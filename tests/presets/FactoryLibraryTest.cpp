@@ -85,7 +85,7 @@ std::vector<double> longTermSpectrum(const juce::AudioBuffer<float>& audio)
         const double low = centre * std::pow(2.0, -1.0 / 6.0), high = centre * std::pow(2.0, 1.0 / 6.0);
         double sum = 1.0e-30;
         for (size_t bin = 0; bin < power.size(); ++bin)
-            if (const double hz = bin * sampleRate / size; hz >= low && hz < high)
+            if (const double hz = (double) bin * sampleRate / size; hz >= low && hz < high)
                 sum += power[bin];
         bands.push_back(10.0 * std::log10(sum));
     }
@@ -98,6 +98,8 @@ std::vector<double> longTermSpectrum(const juce::AudioBuffer<float>& audio)
 /** RMS difference of two spectra, after moving one by the mean difference (level matching). */
 double spectralDistance(const std::vector<double>& a, const std::vector<double>& b)
 {
+    if (a.empty() || a.size() != b.size())
+        return 0.0; // a sound that could not be measured; its own checks report it
     double mean = 0.0;
     for (size_t i = 0; i < a.size(); ++i)
         mean += (a[i] - b[i]) / (double) a.size();
@@ -181,23 +183,19 @@ void measure(const juce::AudioBuffer<float>& audio, Sound& sound)
     if (!sound.finite)
         return;
 
-    ebur128_add_frames_float(meter.get(), interleaved.data(), (size_t) audio.getNumSamples());
-    ebur128_loudness_global(meter.get(), &sound.lufs);
+    ASSERT_NE(meter, nullptr);
+    ASSERT_EQ(ebur128_add_frames_float(meter.get(), interleaved.data(), (size_t) audio.getNumSamples()),
+              EBUR128_SUCCESS);
+    ASSERT_EQ(ebur128_loudness_global(meter.get(), &sound.lufs), EBUR128_SUCCESS);
     double truePeak = 0.0;
     for (unsigned ch = 0; ch < 2; ++ch)
     {
         double channelPeak = 0.0;
-        ebur128_true_peak(meter.get(), ch, &channelPeak);
+        ASSERT_EQ(ebur128_true_peak(meter.get(), ch, &channelPeak), EBUR128_SUCCESS);
         truePeak = std::max(truePeak, channelPeak);
     }
     sound.truePeakDb = 20.0 * std::log10(std::max(truePeak, 1.0e-12));
     sound.bandsDb = longTermSpectrum(audio);
-}
-
-int rowCount()
-{
-    const auto root = juce::JSON::parse(factoryLibrary());
-    return root.getProperty("presets", {}).size();
 }
 
 class FactoryLibrary : public ::testing::Test
@@ -266,6 +264,40 @@ protected:
         return out.str();
     }
 };
+
+juce::AudioBuffer<float> sine(double hz, double amplitude, double phase = 0.0)
+{
+    juce::AudioBuffer<float> audio(2, (int) sampleRate * 3);
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            audio.setSample(
+                ch, i,
+                (float) (amplitude * std::sin(2.0 * juce::MathConstants<double>::pi * hz * i / sampleRate + phase)));
+    return audio;
+}
+
+TEST(FactoryLibraryMeters, MeasureKnownSignalsAsTheStandardsSay)
+{
+    // EBU R128 is calibrated so that a 1 kHz sine in both channels reads its peak level in LUFS.
+    Sound quietSine;
+    measure(sine(1000.0, std::pow(10.0, -18.0 / 20.0)), quietSine);
+    EXPECT_NEAR(quietSine.lufs, -18.0, 0.1);
+    EXPECT_NEAR(quietSine.truePeakDb, -18.0, 0.1);
+    EXPECT_NEAR(quietSine.dcLeft, 0.0, 1.0e-4);
+
+    // Sampled at 45 and 135 degrees, a quarter-rate sine's samples miss its peak by 3 dB.
+    Sound between;
+    measure(sine(sampleRate / 4.0, 0.5, juce::MathConstants<double>::pi / 4.0), between);
+    EXPECT_NEAR(20.0 * std::log10(between.peak / 0.5), -3.01, 0.05);
+    EXPECT_NEAR(between.truePeakDb, 20.0 * std::log10(0.5), 0.5);
+
+    Sound low, lowerLevel, octave;
+    measure(sine(1000.0, 0.5), low);
+    measure(sine(1000.0, 0.25), lowerLevel);
+    measure(sine(2000.0, 0.5), octave);
+    EXPECT_NEAR(spectralDistance(low.bandsDb, lowerLevel.bandsDb), 0.0, 0.01) << "the level is matched away";
+    EXPECT_GT(spectralDistance(low.bandsDb, octave.bandsDb), 10.0) << "an octave apart is another sound";
+}
 
 TEST_F(FactoryLibrary, HoldsAtLeast48SoundsWithUniqueNamesEachInACategory)
 {

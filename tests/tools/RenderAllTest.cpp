@@ -113,6 +113,16 @@ TEST_F(RenderAll, NeverOverwritesWithoutForceAndRefusesAFileAsTheFolder)
     ASSERT_EQ(stat(kept.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 
+    // A link in a file's place is never followed, even with --force: the file it names stays.
+    const auto victim = folder.getChildFile("victim.txt");
+    victim.replaceWithText("keep me");
+    kept.deleteFile();
+    ASSERT_TRUE(victim.createSymbolicLink(kept, true));
+    const auto link = runRenderer(forced);
+    EXPECT_EQ(link.exitCode, 1);
+    EXPECT_TRUE(link.output.contains("is a link")) << link.output;
+    EXPECT_EQ(victim.loadFileAsString(), "keep me");
+
     auto intoFile = allArgs(libraryFile);
     intoFile.set(4, libraryFile.getFullPathName());
     const auto notAFolder = runRenderer(intoFile);
@@ -140,6 +150,24 @@ TEST_F(RenderAll, ADumpGivesItsFivePartsAndABadRowIsNamedWhileTheOthersRender)
     EXPECT_TRUE(run.output.contains("row 2 (Keys: Empty): The selected Quelo preset row is empty.")) << run.output;
     EXPECT_TRUE(run.output.contains("1 of 3 sounds could not be rendered")) << run.output;
     EXPECT_EQ(fileNames(out), juce::StringArray({ "01-keys-good.wav", "03-keys-also-good.wav" }));
+
+    // A name that would steer the terminal is printed harmless.
+    libraryFile.replaceWithText(R"({ "format": "Quelo synth preset library", "presets": [
+      { "name": "Keys: Clear\u001b[2J" } ] })");
+    const auto steering = runRenderer(allArgs(libraryFile));
+    EXPECT_EQ(steering.exitCode, 1);
+    EXPECT_FALSE(steering.output.containsChar((juce::juce_wchar) 0x1b)) << steering.output;
+    EXPECT_TRUE(steering.output.contains(juce::String(juce::CharPointer_UTF8("Keys: Clear\xef\xbf\xbd[2J"))))
+        << steering.output;
+
+    // What every row shares fails once, before the folder is made.
+    out.deleteRecursively();
+    auto missingMidi = allArgs(libraryFile);
+    missingMidi.addArray({ "--midi", folder.getChildFile("none.mid").getFullPathName() });
+    const auto once = runRenderer(missingMidi);
+    EXPECT_EQ(once.exitCode, 1);
+    EXPECT_EQ(juce::StringArray::fromLines(once.output.trim()).size(), 1) << once.output;
+    EXPECT_FALSE(out.exists());
 
     libraryFile.replaceWithText("{ not json");
     const auto broken = runRenderer(allArgs(libraryFile));

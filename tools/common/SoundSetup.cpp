@@ -162,12 +162,14 @@ std::optional<Failure> restoreStateFile(ZYRVSTAudioProcessor& processor, const j
     return std::nullopt;
 }
 
-std::optional<Failure> loadPcmBank(ZYRVSTAudioProcessor& processor, const juce::File& manifestOrFolder)
+std::optional<Failure> loadPcmBank(ZYRVSTAudioProcessor& processor, const juce::File& manifestOrFolder,
+                                   bool reportSuccess)
 {
     const auto report = processor.loadPcmBank(manifestOrFolder);
     if (!zyr::pcmreport::isSuccess(report))
         return Failure{ report, 1 };
-    std::fprintf(stderr, "%s\n", report.toRawUTF8());
+    if (reportSuccess)
+        std::fprintf(stderr, "%s\n", report.toRawUTF8());
     return std::nullopt;
 }
 

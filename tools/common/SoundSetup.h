@@ -29,7 +29,8 @@ std::optional<Failure> restoreStateFile(ZYRVSTAudioProcessor& processor, const j
                                         bool anotherBankFollows = false);
 
 /** Loads a PCM bank and prints the loader's report on stderr; anything but a successful load fails. */
-std::optional<Failure> loadPcmBank(ZYRVSTAudioProcessor& processor, const juce::File& manifestOrFolder);
+std::optional<Failure> loadPcmBank(ZYRVSTAudioProcessor& processor, const juce::File& manifestOrFolder,
+                                   bool reportSuccess = true);
 
 /** Imports a preset and prints the importer's message on stderr; anything but "Loaded..." fails. */
 std::optional<Failure> importPreset(ZYRVSTAudioProcessor& processor, const juce::File& file, int index);

@@ -35,23 +35,23 @@ std::vector<NoteSpec> phraseNotes(const juce::String& name, double bpm)
     return notes;
 }
 
-std::optional<cli::Failure> renderRow(const RenderOptions& options, const RowToRender& row,
-                                      const juce::File& presetFile)
+/** What every row shares: the state, the bank and the --set values, applied to a fresh instrument.
+    A failure here is the same for every row, so it ends the run. */
+std::optional<cli::Failure> setUpSound(ZYRVSTAudioProcessor& processor, const RenderOptions& options)
 {
-    ZYRVSTAudioProcessor processor;
     if (options.stateFile.isNotEmpty())
         if (auto failure =
                 cli::restoreStateFile(processor, cli::argumentFile(options.stateFile), options.pcmBank.isNotEmpty()))
             return failure;
     if (options.pcmBank.isNotEmpty())
-        if (auto failure = cli::loadPcmBank(processor, cli::argumentFile(options.pcmBank)))
+        if (auto failure = cli::loadPcmBank(processor, cli::argumentFile(options.pcmBank), false))
             return failure;
-    const auto message = processor.importQueloPresetJson(presetFile, row.index);
-    if (!message.startsWith(quelo::importtext::successPrefix))
-        return cli::Failure{ message, 1 };
-    if (auto failure = cli::applyParameterSettings(processor, options.sets))
-        return failure;
+    return std::nullopt;
+}
 
+/** The notes and length one row plays: the given notes, or its category's phrase. */
+RenderOptions optionsForRow(const RenderOptions& options, const RowToRender& row)
+{
     RenderOptions one = options;
     one.outFile = row.file.getFullPathName();
     if (options.notes.empty() && options.midiFile.isEmpty())
@@ -62,11 +62,7 @@ std::optional<cli::Failure> renderRow(const RenderOptions& options, const RowToR
         if (!options.lengthSeconds)
             one.lengthSeconds = (phrase.endBeats() + phrase.tailBeats) * 60.0 / *one.bpm;
     }
-    TimedEvents events;
-    TempoMap tempoMap;
-    if (auto failure = collectEvents(one, events, tempoMap))
-        return failure;
-    return renderToFile(processor, one, events, tempoMap);
+    return one;
 }
 } // namespace
 
@@ -94,32 +90,43 @@ juce::String safeFileStem(const juce::String& name)
     return stem.isEmpty() ? juce::String("sound") : stem;
 }
 
-std::optional<cli::Failure> listRowsToRender(const juce::File& preset, const juce::File& folder,
-                                             std::vector<RowToRender>& rows)
+juce::String printableName(const juce::String& name)
 {
-    rows.clear();
+    juce::String printable;
+    for (auto c : name)
+        printable << ((c < 0x20 || (c >= 0x7f && c < 0xa0)) ? (juce::juce_wchar) 0xfffd : c);
+    return printable;
+}
+
+std::optional<cli::Failure> listRowsToRender(const juce::File& preset, const juce::File& folder, RowsToRender& found)
+{
+    found = {};
     std::vector<juce::String> names;
-    juce::var root;
     if (preset.hasFileExtension("syx"))
     {
-        if (const auto read = quelo::readPatternPreset(preset, 0, root); read.failed())
+        juce::var part;
+        if (const auto read = quelo::readPatternPreset(preset, 0, part); read.failed())
             return cli::Failure{ quelo::importtext::importFailed(read.getErrorMessage()), 1 };
-        for (int part = 1; part <= dumpParts; ++part)
-            names.push_back("Synth " + juce::String(part));
+        for (int number = 1; number <= dumpParts; ++number)
+            names.push_back("Synth " + juce::String(number));
     }
     else
     {
         if (!preset.existsAsFile())
             return cli::Failure{ quelo::importtext::fileNotFound, 1 };
-        if (const auto read = quelo::input::parseJsonFile(preset, root); read.failed())
+        if (const auto read = quelo::input::parseJsonFile(preset, found.root); read.failed())
             return cli::Failure{ quelo::importtext::importFailed(read.getErrorMessage()), 1 };
-        const auto presets = root.getProperty("presets", {});
-        if (root.getProperty("format", {}).toString() == "Quelo synth preset library" && presets.isArray())
+        const auto presets = found.root.getProperty("presets", {});
+        if (found.root.getProperty("format", {}).toString() == "Quelo synth preset library" && presets.isArray())
         {
+            if (presets.size() == 0)
+                return cli::Failure{ quelo::importtext::libraryEmpty, 1 };
+            if (presets.size() > mostRowsToRender)
+                return cli::Failure{ "the library has " + juce::String(presets.size()) +
+                                         " rows; --all renders at most " + juce::String(mostRowsToRender),
+                                     1 };
             for (int i = 0; i < presets.size(); ++i)
                 names.push_back(rowName(presets[i], i));
-            if (names.empty())
-                return cli::Failure{ quelo::importtext::libraryEmpty, 1 };
         }
         else
         {
@@ -131,7 +138,8 @@ std::optional<cli::Failure> listRowsToRender(const juce::File& preset, const juc
     for (size_t i = 0; i < names.size(); ++i)
     {
         const auto number = juce::String((int) i + 1).paddedLeft('0', width);
-        rows.push_back({ (int) i, names[i], folder.getChildFile(number + "-" + safeFileStem(names[i]) + ".wav") });
+        found.rows.push_back(
+            { (int) i, names[i], folder.getChildFile(number + "-" + safeFileStem(names[i]) + ".wav") });
     }
     return std::nullopt;
 }
@@ -143,38 +151,79 @@ std::optional<cli::Failure> renderAll(const RenderOptions& options)
     if (folder.exists() && !folder.isDirectory())
         return cli::Failure{ "--out-dir '" + options.outDir + "' is not a folder", 1 };
 
-    std::vector<RowToRender> rows;
-    if (auto failure = listRowsToRender(presetFile, folder, rows))
+    RowsToRender found;
+    if (auto failure = listRowsToRender(presetFile, folder, found))
         return failure;
-    if (!options.force)
-        for (const auto& row : rows)
-            if (row.file.exists() || row.file.isSymbolicLink())
-                return cli::Failure{
-                    "'" + row.file.getFullPathName() + "' exists; give --force to overwrite what --all writes", 1
-                };
+    for (const auto& row : found.rows)
+    {
+        // The names are the tool's own, so a link there was put in its way: it is never followed.
+        if (row.file.isSymbolicLink())
+            return cli::Failure{ "'" + row.file.getFullPathName() + "' is a link; --all writes only files of its own",
+                                 1 };
+        if (row.file.exists() && !options.force)
+            return cli::Failure{
+                "'" + row.file.getFullPathName() + "' exists; give --force to overwrite what --all writes", 1
+            };
+    }
+
+    // What every row shares is read and checked once, before the folder is made.
+    if (options.notes.size() + (options.midiFile.isNotEmpty() ? 1 : 0) > 0)
+    {
+        TimedEvents events;
+        TempoMap tempoMap;
+        if (auto failure = collectEvents(options, events, tempoMap))
+            return failure;
+    }
+    {
+        ZYRVSTAudioProcessor probe;
+        if (auto failure = setUpSound(probe, options))
+            return failure;
+        if (auto failure = cli::applyParameterSettings(probe, options.sets))
+            return failure;
+    }
     if (const auto created = folder.createDirectory(); created.failed())
         return cli::Failure{ "cannot make --out-dir '" + options.outDir + "': " + created.getErrorMessage(), 1 };
 
     const bool showProgress = isatty(STDERR_FILENO);
+    const bool isDump = found.root.isVoid();
+    const auto fileName = presetFile.getFileNameWithoutExtension();
     int failed = 0;
-    for (const auto& row : rows)
+    for (const auto& row : found.rows)
     {
         if (showProgress)
-            std::fprintf(stderr, "[%d/%d] %s  %s\n", row.index + 1, (int) rows.size(),
-                         row.file.getFileName().toRawUTF8(), row.name.toRawUTF8());
-        if (auto failure = renderRow(options, row, presetFile))
+            std::fprintf(stderr, "[%d/%d] %s  %s\n", row.index + 1, (int) found.rows.size(),
+                         row.file.getFileName().toRawUTF8(), printableName(row.name).toRawUTF8());
+
+        ZYRVSTAudioProcessor processor;
+        if (auto failure = setUpSound(processor, options))
+            return failure;
+        const auto message = isDump ? processor.importQueloPresetJson(presetFile, row.index)
+                                    : processor.importQueloPreset(found.root, fileName, row.index);
+        if (!message.startsWith(quelo::importtext::successPrefix))
         {
-            std::fprintf(stderr, "quelovst-render: row %d (%s): %s\n", row.index + 1, row.name.toRawUTF8(),
-                         failure->message.toRawUTF8());
+            std::fprintf(stderr, "quelovst-render: row %d (%s): %s\n", row.index + 1,
+                         printableName(row.name).toRawUTF8(), printableName(message).toRawUTF8());
             ++failed;
+            continue;
         }
+        if (auto failure = cli::applyParameterSettings(processor, options.sets))
+            return failure;
+
+        const auto one = optionsForRow(options, row);
+        TimedEvents events;
+        TempoMap tempoMap;
+        if (auto failure = collectEvents(one, events, tempoMap))
+            return failure;
+        if (auto failure = renderToFile(processor, one, events, tempoMap))
+            return failure;
     }
     if (failed > 0)
         return cli::Failure{
-            juce::String(failed) + " of " + juce::String((int) rows.size()) + " sounds could not be rendered", 1
+            juce::String(failed) + " of " + juce::String((int) found.rows.size()) + " sounds could not be rendered", 1
         };
     if (showProgress)
-        std::fprintf(stderr, "Rendered %d sounds into %s\n", (int) rows.size(), folder.getFullPathName().toRawUTF8());
+        std::fprintf(stderr, "Rendered %d sounds into %s\n", (int) found.rows.size(),
+                     folder.getFullPathName().toRawUTF8());
     return std::nullopt;
 }
 } // namespace quelo::render
