@@ -9,7 +9,8 @@ include("${CMAKE_CURRENT_LIST_DIR}/QuelovstRelease.cmake")
 # so these do not follow CMAKE_INSTALL_LIBDIR.
 set(QUELOVST_INSTALL_VST3DIR "lib/vst3" CACHE STRING "Where the VST3 bundle is installed, under the prefix")
 set(QUELOVST_INSTALL_LV2DIR "lib/lv2" CACHE STRING "Where the LV2 bundle is installed, under the prefix")
-foreach(dir QUELOVST_INSTALL_VST3DIR QUELOVST_INSTALL_LV2DIR)
+set(QUELOVST_INSTALL_CLAPDIR "lib/clap" CACHE STRING "Where the CLAP plug-in is installed, under the prefix")
+foreach(dir QUELOVST_INSTALL_VST3DIR QUELOVST_INSTALL_LV2DIR QUELOVST_INSTALL_CLAPDIR)
   if(IS_ABSOLUTE "${${dir}}")
     message(FATAL_ERROR "${dir} must be relative to the install prefix, not '${${dir}}'")
   endif()
@@ -85,6 +86,9 @@ add_custom_target(quelovst-install-files ALL
 add_custom_target(quelovst-installable)
 add_dependencies(quelovst-installable Quelovst_Standalone Quelovst_VST3 Quelovst_LV2 quelovst-render
   quelovst-snapshot example-bank quelovst-install-files)
+if(TARGET Quelovst_CLAP)
+  add_dependencies(quelovst-installable Quelovst_CLAP)
+endif()
 
 # The programs.
 install(PROGRAMS "$<TARGET_FILE:Quelovst_Standalone>" DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME quelovst)
@@ -97,6 +101,12 @@ foreach(format VST3 LV2)
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
     DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endforeach()
+# A CLAP on Linux is one file. It goes into a folder of its own under lib/clap, which hosts search
+# recursively: a shared object right in lib/clap would make CPack give the package ldconfig calls.
+if(TARGET Quelovst_CLAP)
+  install(FILES "$<TARGET_FILE:Quelovst_CLAP>" DESTINATION "${QUELOVST_INSTALL_CLAPDIR}/Quelovst"
+    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endif()
 
 # install(TARGETS) strips what it installs on request, but keeps sections no one reads; the app
 # and the plug-ins are installed as files. All are stripped here the same way.
@@ -104,7 +114,8 @@ string(CONFIGURE [[
   if(CMAKE_INSTALL_DO_STRIP)
     file(GLOB_RECURSE quelovst_plugin_objects
       "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/@QUELOVST_INSTALL_VST3DIR@/Quelovst.vst3/*.so"
-      "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/@QUELOVST_INSTALL_LV2DIR@/Quelovst.lv2/*.so")
+      "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/@QUELOVST_INSTALL_LV2DIR@/Quelovst.lv2/*.so"
+      "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/@QUELOVST_INSTALL_CLAPDIR@/Quelovst/*.clap")
     set(quelovst_bin "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_BINDIR@")
     foreach(object "${quelovst_bin}/quelovst" "${quelovst_bin}/quelovst-render" "${quelovst_bin}/quelovst-snapshot"
                    ${quelovst_plugin_objects})

@@ -110,6 +110,12 @@ set_source_files_properties(${QUELOVST_SOURCES} PROPERTIES COMPILE_OPTIONS "${QU
 set_source_files_properties("${CMAKE_SOURCE_DIR}/source/engine/ZyrEngineVoice.cpp"
   PROPERTIES COMPILE_OPTIONS "${QUELOVST_WARNINGS};-fno-math-errno")
 
+include(cmake/QuelovstLv2.cmake)
+# Sanitizer and fuzz builds leave the CLAP wrapper out, as they leave out installing.
+if(NOT (QUELOVST_SANITIZE_ADDRESS OR QUELOVST_SANITIZE_THREAD OR QUELOVST_SANITIZE_REALTIME))
+  include(cmake/QuelovstClap.cmake)
+endif()
+
 # Lets a non-plug-in target (renderer, tests, benchmarks) use the shared code:
 # the same headers and macros the plug-in itself was compiled with.
 function(quelovst_use_core target)

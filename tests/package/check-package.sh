@@ -50,6 +50,9 @@ contents)
   for size in 16 24 32 48 64 128 256 512; do
     required+=("\./usr/share/icons/hicolor/${size}x${size}/apps/org\.quelovst\.Quelovst\.png")
   done
+  if [ "${3:-}" = clap ]; then
+    required+=('\./usr/lib/clap/Quelovst/Quelovst\.clap')
+  fi
   for preset in "$source"/examples/presets/*.json; do
     required+=("\./usr/share/quelovst/presets/$(basename "$preset" | sed 's/\./\\./g')")
   done

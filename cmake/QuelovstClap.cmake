@@ -1,0 +1,54 @@
+# The CLAP plug-in, built by clap-juce-extensions (MIT) around the same juce::AudioProcessor as the
+# other formats.
+#
+# The library is brought in with FetchContent. These machines cannot reach its host, so a copy of
+# it, with its clap and clap-helpers trees, is used through FETCHCONTENT_SOURCE_DIR_CLAP_JUCE_EXTENSIONS
+# when one lies at ../shared/clap-juce-extensions beside this source tree (or beside the tree it
+# was cloned from). Elsewhere it is fetched at QUELOVST_CLAP_JUCE_EXTENSIONS_COMMIT.
+include(FetchContent)
+
+set(QUELOVST_CLAP_JUCE_EXTENSIONS_COMMIT "" CACHE STRING
+  "The clap-juce-extensions commit to fetch when no local copy is given")
+
+function(quelovst_find_clap_copy out)
+  set(candidates "${CMAKE_SOURCE_DIR}/../shared/clap-juce-extensions")
+  execute_process(COMMAND git -C "${CMAKE_SOURCE_DIR}" config --get remote.origin.url
+    OUTPUT_VARIABLE origin OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(origin AND IS_DIRECTORY "${origin}")
+    list(APPEND candidates "${origin}/../shared/clap-juce-extensions")
+  endif()
+  foreach(candidate IN LISTS candidates)
+    if(EXISTS "${candidate}/CMakeLists.txt" AND EXISTS "${candidate}/clap-libs/clap/include/clap/clap.h")
+      get_filename_component(candidate "${candidate}" REALPATH)
+      set(${out} "${candidate}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
+if(NOT FETCHCONTENT_SOURCE_DIR_CLAP_JUCE_EXTENSIONS)
+  quelovst_find_clap_copy(copy)
+  if(copy)
+    set(FETCHCONTENT_SOURCE_DIR_CLAP_JUCE_EXTENSIONS "${copy}" CACHE PATH "A local clap-juce-extensions tree")
+  endif()
+endif()
+
+if(NOT FETCHCONTENT_SOURCE_DIR_CLAP_JUCE_EXTENSIONS AND NOT QUELOVST_CLAP_JUCE_EXTENSIONS_COMMIT)
+  message(WARNING "The CLAP plug-in is not built: give FETCHCONTENT_SOURCE_DIR_CLAP_JUCE_EXTENSIONS (a local "
+                  "clap-juce-extensions tree) or QUELOVST_CLAP_JUCE_EXTENSIONS_COMMIT (a commit to fetch)")
+  return()
+endif()
+
+FetchContent_Declare(clap_juce_extensions
+  GIT_REPOSITORY https://github.com/free-audio/clap-juce-extensions.git
+  GIT_TAG "${QUELOVST_CLAP_JUCE_EXTENSIONS_COMMIT}"
+  GIT_SUBMODULES_RECURSE TRUE)
+FetchContent_MakeAvailable(clap_juce_extensions)
+
+clap_juce_extensions_plugin(TARGET Quelovst
+  CLAP_ID "org.quelovst.quelovst"
+  CLAP_FEATURES instrument synthesizer mono stereo
+  CLAP_MANUAL_URL "https://quelovst.org"
+  CLAP_SUPPORT_URL "https://quelovst.org"
+  # Hosts see the parameters' real ranges (0..127, 0..15, ...), as --list-params shows them.
+  CLAP_USE_JUCE_PARAMETER_RANGES ALL)

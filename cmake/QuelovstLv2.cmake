@@ -1,0 +1,12 @@
+# The LV2 bundle's Turtle, corrected after JUCE writes it: JUCE 7 gives the scale points of choice
+# parameters normalised to 0..1 while their minimum and maximum are the real range. The step
+# leaves a file that already holds real values (as JUCE 8 writes it) unchanged.
+add_executable(quelovst-lv2-scale-points "${CMAKE_SOURCE_DIR}/tools/lv2-scale-points/FixScalePoints.cpp")
+target_compile_options(quelovst-lv2-scale-points PRIVATE ${QUELOVST_WARNINGS})
+add_dependencies(Quelovst_LV2 quelovst-lv2-scale-points)
+
+# POST_BUILD steps run in the order they were added: this one after JUCE's, which writes dsp.ttl.
+add_custom_command(TARGET Quelovst_LV2 POST_BUILD
+  COMMAND quelovst-lv2-scale-points
+          "$<GENEX_EVAL:$<TARGET_PROPERTY:Quelovst_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>/dsp.ttl"
+  VERBATIM)

@@ -1,0 +1,426 @@
+// The CLAP bundle in a host of our own, against the renderer's output and parameter listing.
+#include "ClapHost.h"
+#include "support/WindowManagerAtoms.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+using namespace quelo::claphost;
+
+namespace
+{
+constexpr const char* pluginId = "org.quelovst.quelovst";
+constexpr double sampleRate = 48000.0;
+
+const Bundle& bundle()
+{
+    // The package tests point this at the installed plug-in.
+    const char* given = std::getenv("QUELOVST_CLAP_BUNDLE");
+    static const Bundle opened(given != nullptr && *given != '\0' ? given : QUELOVST_CLAP_BUNDLE);
+    return opened;
+}
+
+/** JUCE's String::hashCode of an ASCII text, which the wrapper takes as the CLAP parameter id:
+    computed here from its definition, so a change in the wrapper's ids shows. */
+clap_id idOf(const std::string& text)
+{
+    int hash = 0;
+    for (const char c : text)
+        hash = (int) (31u * (unsigned) hash + (unsigned) (unsigned char) c);
+    return (clap_id) hash;
+}
+
+std::string runCommand(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+struct Listed
+{
+    std::string id, name, kind;
+    double minimum = 0, maximum = 0, defaultValue = 0;
+};
+
+/** The renderer's --list-params: ID, name, kind, "min..max[ (names)]", default. */
+std::vector<Listed> listedParameters()
+{
+    std::vector<Listed> all;
+    std::istringstream lines(runCommand(std::string("'") + QUELOVST_RENDER_PATH + "' --list-params"));
+    std::string line;
+    std::getline(lines, line); // header
+    while (std::getline(lines, line))
+    {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, '\t');)
+            fields.push_back(field);
+        if (fields.size() != 5)
+            continue;
+        Listed p{ fields[0], fields[1], fields[2] };
+        const auto dots = fields[3].find("..");
+        p.minimum = std::stod(fields[3].substr(0, dots));
+        p.maximum = std::stod(fields[3].substr(dots + 2));
+        p.defaultValue = std::stod(fields[4]);
+        all.push_back(p);
+    }
+    return all;
+}
+
+struct Stereo
+{
+    std::vector<float> left, right;
+};
+
+/** A 32-bit float WAV as the renderer writes it. */
+Stereo readFloatWav(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Stereo wav;
+    for (size_t at = 12; at + 8 <= bytes.size();)
+    {
+        uint32_t size = 0;
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        if (std::memcmp(bytes.data() + at, "data", 4) == 0)
+        {
+            const size_t frames = std::min<size_t>(size, bytes.size() - at - 8) / 8;
+            for (size_t i = 0; i < frames; ++i)
+            {
+                float frame[2];
+                std::memcpy(frame, bytes.data() + at + 8 + i * 8, 8);
+                wav.left.push_back(frame[0]);
+                wav.right.push_back(frame[1]);
+            }
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return wav;
+}
+
+/** The phrase every playback test uses: three notes, one of them overlapping for legato. */
+struct PhraseNote
+{
+    int key;
+    double start, length;
+};
+const PhraseNote phrase[] = { { 48, 0.05, 0.4 }, { 55, 0.3, 0.5 }, { 60, 1.0, 0.25 } };
+constexpr double phraseSeconds = 2.0;
+
+/** The sound the playback tests use, set as parameter events at frame 0 and as --set options. */
+const std::pair<const char*, double> sound[] = { { "oscType", 3 },    { "wave", 2 },    { "cutoff", 70 },
+                                                 { "resonance", 60 }, { "ampEg", 1 },   { "egTime", 70 },
+                                                 { "fxSelect", 1 },   { "fx1Type", 1 }, { "fx1Edit2", 100 } };
+
+Stereo reference(int blockSize)
+{
+    char folder[] = "/tmp/quelovst-clap-XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+        return {};
+    const std::string out = std::string(folder) + "/reference.wav";
+    std::string command = std::string("'") + QUELOVST_RENDER_PATH + "' --bpm 120 --length " +
+                          std::to_string(phraseSeconds) + " --block-size " + std::to_string(blockSize) + " --out '" +
+                          out + "'";
+    for (const auto& [id, value] : sound)
+        command += " --set " + std::string(id) + "=" + std::to_string((int) value);
+    for (const auto& n : phrase)
+        command += " --note " + std::to_string(n.key) + ":" + std::to_string(n.start) + ":" + std::to_string(n.length);
+    runCommand(command + " 2>/dev/null");
+    auto wav = readFloatWav(out);
+    std::remove(out.c_str());
+    rmdir(folder);
+    return wav;
+}
+
+/** The phrase's notes that fall into a block, at their frames. */
+void phraseNotes(uint64_t start, uint32_t frames, EventList& events)
+{
+    for (const auto& n : phrase)
+    {
+        const auto on = (uint64_t) std::llround(n.start * sampleRate);
+        const auto off = (uint64_t) std::llround((n.start + n.length) * sampleRate);
+        if (on >= start && on < start + frames)
+            events.noteOn((uint32_t) (on - start), (int16_t) n.key, 100.0 / 127.0);
+        if (off >= start && off < start + frames)
+            events.noteOff((uint32_t) (off - start), (int16_t) n.key);
+    }
+}
+
+/** The sound's parameter values at frame 0, then the phrase's notes. */
+void phraseEvents(uint64_t start, uint32_t frames, EventList& events)
+{
+    if (start == 0)
+        for (const auto& [id, value] : sound)
+            events.paramValue(0, idOf(id), value);
+    phraseNotes(start, frames, events);
+}
+
+/** Where two renders first differ, and their loudest samples, for a failure's message. */
+std::string difference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    float peakA = 0, peakB = 0;
+    for (const float x : a)
+        peakA = std::max(peakA, std::abs(x));
+    for (const float x : b)
+        peakB = std::max(peakB, std::abs(x));
+    size_t first = 0;
+    while (first < a.size() && first < b.size() && a[first] == b[first])
+        ++first;
+    return "first difference at frame " + std::to_string(first) + " of " + std::to_string(a.size()) + "/" +
+           std::to_string(b.size()) + ", peaks " + std::to_string(peakA) + " and " + std::to_string(peakB);
+}
+
+/** The phrase and its tail, in frames. */
+const auto totalFrames = (uint64_t) (phraseSeconds * sampleRate);
+} // namespace
+
+TEST(Clap, TheBundleDescribesOneInstrument)
+{
+    ASSERT_TRUE(bundle().isOpen()) << bundle().error();
+    const auto* factory = bundle().pluginFactory();
+    ASSERT_EQ(factory->get_plugin_count(factory), 1u);
+    const auto* d = factory->get_plugin_descriptor(factory, 0);
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->id, pluginId);
+    EXPECT_STREQ(d->name, "Quelovst");
+    EXPECT_STREQ(d->vendor, "Quelovst");
+    EXPECT_STREQ(d->version, QUELOVST_PROJECT_VERSION);
+    std::vector<std::string> features;
+    for (auto* f = d->features; f != nullptr && *f != nullptr; ++f)
+        features.emplace_back(*f);
+    EXPECT_EQ(features, (std::vector<std::string>{ "instrument", "synthesizer", "mono", "stereo" }));
+    EXPECT_EQ(factory->create_plugin(factory, nullptr, "org.quelovst.other"), nullptr);
+}
+
+TEST(Clap, TakesNotesOnOnePortAndPlaysOneStereoOutput)
+{
+    Instance instance(bundle(), pluginId);
+    ASSERT_NE(instance.plugin(), nullptr);
+
+    const auto* notes = instance.extension<clap_plugin_note_ports_t>(CLAP_EXT_NOTE_PORTS);
+    ASSERT_NE(notes, nullptr);
+    ASSERT_EQ(notes->count(instance.plugin(), true), 1u);
+    EXPECT_EQ(notes->count(instance.plugin(), false), 0u);
+    clap_note_port_info_t note{};
+    ASSERT_TRUE(notes->get(instance.plugin(), 0, true, &note));
+    EXPECT_EQ(note.supported_dialects & (CLAP_NOTE_DIALECT_CLAP | CLAP_NOTE_DIALECT_MIDI),
+              (uint32_t) (CLAP_NOTE_DIALECT_CLAP | CLAP_NOTE_DIALECT_MIDI));
+
+    const auto* audio = instance.extension<clap_plugin_audio_ports_t>(CLAP_EXT_AUDIO_PORTS);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->count(instance.plugin(), true), 0u);
+    ASSERT_EQ(audio->count(instance.plugin(), false), 1u);
+    clap_audio_port_info_t port{};
+    ASSERT_TRUE(audio->get(instance.plugin(), 0, false, &port));
+    EXPECT_EQ(port.channel_count, 2u);
+    EXPECT_STREQ(port.port_type, CLAP_PORT_STEREO);
+    EXPECT_TRUE((port.flags & CLAP_AUDIO_PORT_IS_MAIN) != 0);
+}
+
+TEST(Clap, ShowsThe31ParametersWithTheirNamesRangesDefaultsAndStableIds)
+{
+    Instance instance(bundle(), pluginId);
+    const auto* params = instance.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+    ASSERT_NE(params, nullptr);
+
+    std::map<clap_id, clap_param_info_t> shown;
+    for (uint32_t i = 0; i < params->count(instance.plugin()); ++i)
+    {
+        clap_param_info_t info{};
+        ASSERT_TRUE(params->get_info(instance.plugin(), i, &info));
+        shown[info.id] = info;
+    }
+
+    const auto listed = listedParameters();
+    ASSERT_EQ(listed.size(), 31u);
+    for (const auto& p : listed)
+    {
+        const auto found = shown.find(idOf(p.id));
+        ASSERT_NE(found, shown.end()) << p.id << " is not shown under its stable id";
+        const auto& info = found->second;
+        EXPECT_EQ(std::string(info.name), p.name);
+        EXPECT_EQ(info.min_value, p.minimum) << p.id;
+        EXPECT_EQ(info.max_value, p.maximum) << p.id;
+        EXPECT_EQ(info.default_value, p.defaultValue) << p.id;
+        EXPECT_TRUE((info.flags & CLAP_PARAM_IS_AUTOMATABLE) != 0) << p.id;
+
+        double value = 0;
+        ASSERT_TRUE(params->get_value(instance.plugin(), info.id, &value));
+        EXPECT_EQ(value, p.defaultValue) << p.id;
+
+        // Every value's text reads back as that value.
+        for (double v = p.minimum; v <= p.maximum; v += std::max(1.0, std::floor((p.maximum - p.minimum) / 9.0)))
+        {
+            char text[256] = {};
+            ASSERT_TRUE(params->value_to_text(instance.plugin(), info.id, v, text, sizeof text)) << p.id;
+            double back = -1;
+            ASSERT_TRUE(params->text_to_value(instance.plugin(), info.id, text, &back)) << p.id << " '" << text << "'";
+            EXPECT_EQ(back, v) << p.id << " '" << text << "'";
+        }
+        shown.erase(found);
+    }
+    for (const auto& [id, info] : shown)
+        ADD_FAILURE() << "the wrapper adds a parameter: " << info.name;
+}
+
+TEST(Clap, PlaysAPhraseBitIdenticalToTheRendererInAnyBlockSize)
+{
+    const auto expected = reference(512);
+    ASSERT_EQ(expected.left.size(), totalFrames);
+    const std::pair<const char*, std::function<uint32_t(uint64_t)>> plans[] = {
+        { "512", [](uint64_t) { return 512u; } },
+        { "64", [](uint64_t) { return 64u; } },
+        { "changing", [](uint64_t start) { return (uint32_t) (1 + (start * 7919) % 700); } },
+    };
+    for (const auto& [name, plan] : plans)
+    {
+        Instance instance(bundle(), pluginId);
+        const auto played = instance.render(sampleRate, totalFrames, plan, phraseEvents);
+        EXPECT_TRUE(played.left == expected.left)
+            << "blocks of " << name << ": " << difference(played.left, expected.left);
+        EXPECT_TRUE(played.right == expected.right) << "blocks of " << name;
+    }
+}
+
+TEST(Clap, AStateSavedByOneInstanceLoadsIntoAnotherWithTheSameBytesAndSound)
+{
+    Instance first(bundle(), pluginId);
+    const auto played = first.render(
+        sampleRate, totalFrames, [](uint64_t) { return 256u; }, phraseEvents);
+    const auto saved = first.saveState();
+    ASSERT_FALSE(saved.empty());
+
+    Instance second(bundle(), pluginId);
+    ASSERT_TRUE(second.loadState(saved));
+    EXPECT_EQ(second.saveState(), saved);
+    // The second instance plays the phrase without being sent the sound: the state brought it.
+    const auto replayed = second.render(
+        sampleRate, totalFrames, [](uint64_t) { return 256u; }, phraseNotes);
+    EXPECT_TRUE(replayed.left == played.left);
+    EXPECT_TRUE(replayed.right == played.right);
+}
+
+TEST(Clap, AParameterChangeInsideABlockTakesEffectAtTheBlockStart)
+{
+    // The processor reads its parameters once per block, in every format; the wrapper hands it a
+    // block's parameter events before the block.
+    const auto play = [](std::optional<uint32_t> changeAt)
+    {
+        Instance instance(bundle(), pluginId);
+        return instance.render(
+            sampleRate, 4096, [](uint64_t) { return 512u; },
+            [changeAt](uint64_t start, uint32_t, EventList& events)
+            {
+                if (start == 0)
+                {
+                    events.noteOn(0, 57, 1.0);
+                    events.paramValue(0, idOf("cutoff"), 127);
+                }
+                if (start == 1024 && changeAt)
+                    events.paramValue(*changeAt, idOf("cutoff"), 20);
+            });
+    };
+    const auto atStart = play(0u), inside = play(300u), never = play(std::nullopt);
+    EXPECT_TRUE(inside.left == atStart.left);
+    EXPECT_TRUE(inside.right == atStart.right);
+    EXPECT_TRUE(std::equal(never.left.begin(), never.left.begin() + 1024, atStart.left.begin()));
+    EXPECT_FALSE(std::equal(never.left.begin() + 1024, never.left.begin() + 1536, atStart.left.begin() + 1024))
+        << "the change is heard from the block it arrives in";
+}
+
+TEST(Clap, IsActivatedAndPlayedOnThreadsOtherThanTheOneThatMadeIt)
+{
+    std::unique_ptr<Instance> instance;
+    std::thread([&] { instance = std::make_unique<Instance>(bundle(), pluginId); }).join();
+    ASSERT_NE(instance->plugin(), nullptr);
+    Instance::Rendered played;
+    std::thread(
+        [&]
+        {
+            played = instance->render(
+                sampleRate, totalFrames, [](uint64_t) { return 512u; }, phraseEvents);
+        })
+        .join();
+    const auto expected = reference(512);
+    EXPECT_TRUE(played.left == expected.left);
+    std::thread([&] { instance.reset(); }).join();
+}
+
+TEST(Clap, TheWindowOpensShowsAndClosesTwentyTimesWhileAnotherThreadPlays)
+{
+    const quelo::test::WindowManagerAtoms atoms;
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr) << "no X display (run under xvfb-run)";
+    const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1240, 720, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+
+    Instance instance(bundle(), pluginId);
+    const auto* gui = instance.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+    ASSERT_NE(gui, nullptr);
+    ASSERT_TRUE(gui->is_api_supported(instance.plugin(), CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE(instance.activate(sampleRate, 512));
+
+    std::atomic<bool> playing{ true };
+    std::atomic<int> blocks{ 0 };
+    std::thread audio(
+        [&]
+        {
+            std::vector<float> left(512), right(512);
+            EventList events;
+            for (int i = 0; playing; ++i)
+            {
+                events.clear();
+                if (i % 40 == 0)
+                    events.noteOn(0, (int16_t) (48 + i % 12), 0.8);
+                instance.processBlock(left.data(), right.data(), 512, events);
+                ++blocks;
+            }
+        });
+
+    for (int round = 0; round < 20; ++round)
+    {
+        ASSERT_TRUE(gui->create(instance.plugin(), CLAP_WINDOW_API_X11, false)) << "round " << round;
+        clap_window_t window{};
+        window.api = CLAP_WINDOW_API_X11;
+        window.x11 = parent;
+        ASSERT_TRUE(gui->set_parent(instance.plugin(), &window));
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE(gui->get_size(instance.plugin(), &width, &height));
+        EXPECT_EQ(width, 1240u);
+        EXPECT_EQ(height, 720u);
+        EXPECT_TRUE(gui->show(instance.plugin()));
+        for (int tick = 0; tick < 5; ++tick)
+        {
+            instance.runMainThreadCallbacks();
+            XSync(display, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        gui->hide(instance.plugin());
+        gui->destroy(instance.plugin());
+    }
+    playing = false;
+    audio.join();
+    EXPECT_GT(blocks.load(), 20);
+    instance.deactivate();
+    XDestroyWindow(display, parent);
+    XCloseDisplay(display);
+}
