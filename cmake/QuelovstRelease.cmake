@@ -16,7 +16,7 @@ endif()
 
 set(QUELOVST_MAINTAINER "The Quelovst developers <dev@quelovst.org>")
 set(QUELOVST_HOMEPAGE "https://quelovst.org")
-set(QUELOVST_SUMMARY "monophonic groovebox synthesizer (standalone, VST3, LV2)")
+set(QUELOVST_SUMMARY "monophonic groovebox synthesizer (standalone, VST3, LV2, CLAP)")
 # Lines of at most 80 characters, as Debian's tools show them.
 set(QUELOVST_DESCRIPTION
   "Quelovst is one monophonic synthesizer voice modelled on the synth part of a
@@ -26,10 +26,10 @@ destinations and a rack of three insert effects with 16 types. It imports
 preset libraries and pattern dumps of the hardware, gives random sounds on
 request and plays user PCM banks.
 
-This package holds the standalone application, the VST3 and LV2 plug-ins in
-the folders hosts search, a headless renderer (quelovst-render), a tool that
-draws the window into a picture (quelovst-snapshot), and example presets and
-an example PCM bank.")
+This package holds the standalone application, the VST3, LV2 and CLAP
+plug-ins in the folders hosts search, a headless renderer (quelovst-render), a
+tool that draws the window into a picture (quelovst-snapshot), the factory
+sounds and example presets, and an example PCM bank.")
 
 # The release date as the changelog and reproducible builds (SOURCE_DATE_EPOCH) write it.
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C date --utc --date "${QUELOVST_RELEASE_DATE} 12:00" "+%a, %d %b %Y %H:%M:%S +0000"

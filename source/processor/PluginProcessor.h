@@ -4,29 +4,13 @@
 #include "effects/FxSlotState.h"
 #include "engine/ZyrEngine.h"
 #include "processor/AudioParameters.h"
+#include "processor/ClapNoteDialects.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#if HAS_CLAP_JUCE_EXTENSIONS
-#include <clap-juce-extensions/clap-juce-extensions.h>
-#endif
-
-class ZYRVSTAudioProcessor : public juce::AudioProcessor
-#if HAS_CLAP_JUCE_EXTENSIONS
-    ,
-                             public clap_juce_extensions::clap_juce_audio_processor_capabilities
-#endif
+class ZYRVSTAudioProcessor : public juce::AudioProcessor, public quelo::ClapNoteDialects
 {
 public:
-#if HAS_CLAP_JUCE_EXTENSIONS
-    // CLAP note events reach the voice as the MIDI notes they stand for, so a CLAP host may send
-    // either kind.
-    bool supportsNoteDialectClap(bool isInput) override
-    {
-        return isInput;
-    }
-#endif
-
     using FxSlotState = quelo::FxSlotState;
     ZYRVSTAudioProcessor();
     ~ZYRVSTAudioProcessor() override;
@@ -65,10 +49,7 @@ public:
     };
     static RackSettings rackSettingsFrom(const quelo::ParameterSnapshot& values);
     /** The rack's settings that the next block plays with. */
-    const RackSettings& getAppliedRackSettings() const noexcept
-    {
-        return rack;
-    }
+    const RackSettings& getAppliedRackSettings() const noexcept { return rack; }
 
     // Effect rack (source/effects/EffectRack.cpp)
     void prepareFx(double sampleRate);
@@ -78,34 +59,22 @@ public:
     /** Runs one slot of a given type over the whole block. */
     static void processFxSlot(juce::AudioBuffer<float>& buffer, FxSlotState& slot, int type, float edit1, float edit2,
                               double bpm);
-    const FxSlotState& getFxSlot(int index) const
-    {
-        return fxSlots[(size_t) index];
-    }
+    const FxSlotState& getFxSlot(int index) const { return fxSlots[(size_t) index]; }
 
     /** Restores a state as setStateInformation does; fails, changing nothing, when the data is no
         state of this instrument. A PCM bank it names that does not load is no failure: see
         getPcmBankProblem. */
     juce::Result restoreState(const void* data, size_t size);
     /** Why the bank of the last restored state did not load, or empty when it did or there was none. */
-    const juce::String& getPcmBankProblem() const noexcept
-    {
-        return pcmBankProblem;
-    }
+    const juce::String& getPcmBankProblem() const noexcept { return pcmBankProblem; }
 
     /** Loads a user PCM bank (a manifest or its folder); returns the loader's report. */
     juce::String loadPcmBank(const juce::File& file);
     juce::String getLoadedPcmBankName() const;
 
-    const juce::String& getPcmBankPath() const noexcept
-    {
-        return pcmBankPath;
-    }
+    const juce::String& getPcmBankPath() const noexcept { return pcmBankPath; }
     /** Whether a replaced bank still waits for the render thread to let go of it. */
-    bool isWaitingToFreeAPcmBank() const
-    {
-        return retiredBankReleaser.isTimerRunning();
-    }
+    bool isWaitingToFreeAPcmBank() const { return retiredBankReleaser.isTimerRunning(); }
 
     /** Imports a preset library row, a single preset, a legacy JSON file or synth part `index`
         of a ".syx" pattern dump; returns a message that starts with "Loaded" on success. */
@@ -115,10 +84,7 @@ public:
 
     /** Gives every parameter a random legal value; returns the seed used. */
     juce::int64 randomizeSound();
-    const zyr::Engine& getEngine() const noexcept
-    {
-        return engine;
-    }
+    const zyr::Engine& getEngine() const noexcept { return engine; }
 
     juce::AudioProcessorValueTreeState apvts;
 

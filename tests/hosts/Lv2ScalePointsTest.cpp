@@ -1,5 +1,7 @@
 // The LV2 bundle's choice lists, read by a Turtle parser (sordi) as a host reads them, against the
 // parameters the renderer lists.
+#include "PluginSearch.h"
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -41,7 +43,7 @@ constexpr const char* valueIri = "http://www.w3.org/1999/02/22-rdf-syntax-ns#val
 
 TEST(Lv2ScalePoints, EveryChoiceListsItsNamesAtTheRawValuesTheParameterTakes)
 {
-    const juce::File ttl = juce::File(QUELOVST_LV2_BUNDLE).getChildFile("dsp.ttl");
+    const juce::File ttl = quelo::hosts::lv2BundleUnderTest().getChildFile("dsp.ttl");
     const auto triples = run({ "sordi", "-o", "ntriples", ttl.getFullPathName() });
     ASSERT_TRUE(triples.isNotEmpty()) << "sordi could not read " << ttl.getFullPathName();
 

@@ -80,6 +80,18 @@ void EventList::paramValue(uint32_t time, clap_id id, double value)
     events.emplace_back(bytes, bytes + sizeof(param));
 }
 
+void EventList::midi(uint32_t time, uint8_t status, uint8_t data1, uint8_t data2)
+{
+    clap_event_midi_t message{};
+    message.header = { sizeof(message), time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_MIDI, 0 };
+    message.port_index = 0;
+    message.data[0] = status;
+    message.data[1] = data1;
+    message.data[2] = data2;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&message);
+    events.emplace_back(bytes, bytes + sizeof(message));
+}
+
 const clap_input_events_t* EventList::input()
 {
     std::stable_sort(events.begin(), events.end(),
@@ -181,20 +193,28 @@ bool Instance::activate(double sampleRate, uint32_t maxFrames)
     return active;
 }
 
-void Instance::deactivate()
+void Instance::stopProcessing()
 {
     if (processing)
         instance->stop_processing(instance);
     processing = false;
+}
+
+void Instance::deactivate()
+{
+    if (processing)
+        stopProcessing(); // a host that ends processing late does it here
     if (active)
         instance->deactivate(instance);
     active = false;
 }
 
-void Instance::processBlock(float* left, float* right, uint32_t frames, EventList& events)
+bool Instance::processBlock(float* left, float* right, uint32_t frames, EventList& events)
 {
     if (!processing)
         processing = instance->start_processing(instance);
+    if (!processing)
+        return false;
     float* channels[2] = { left, right };
     clap_audio_buffer_t output{};
     output.data32 = channels;
@@ -209,8 +229,17 @@ void Instance::processBlock(float* left, float* right, uint32_t frames, EventLis
     process.audio_outputs_count = 1;
     process.in_events = events.input();
     process.out_events = &sink;
-    instance->process(instance, &process);
+    clap_event_transport_t transport{};
+    if (tempo > 0.0)
+    {
+        transport.header = { sizeof(transport), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0 };
+        transport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_IS_PLAYING;
+        transport.tempo = tempo;
+        process.transport = &transport;
+    }
+    const auto status = instance->process(instance, &process);
     steadyTime += frames;
+    return status != CLAP_PROCESS_ERROR;
 }
 
 Instance::Rendered Instance::render(double sampleRate, uint64_t frames,
@@ -229,9 +258,11 @@ Instance::Rendered Instance::render(double sampleRate, uint64_t frames,
         const auto count = (uint32_t) std::min<uint64_t>(std::min(blockSizeAt(start), largestBlock), frames - start);
         events.clear();
         eventsAt(start, count, events);
-        processBlock(out.left.data() + start, out.right.data() + start, count, events);
+        if (!processBlock(out.left.data() + start, out.right.data() + start, count, events))
+            return {};
         start += count;
     }
+    stopProcessing();
     deactivate();
     return out;
 }

@@ -41,6 +41,7 @@ public:
     void noteOn(uint32_t time, int16_t key, double velocity);
     void noteOff(uint32_t time, int16_t key);
     void paramValue(uint32_t time, clap_id id, double value);
+    void midi(uint32_t time, uint8_t status, uint8_t data1, uint8_t data2);
     void clear() { events.clear(); }
 
     const clap_input_events_t* input();
@@ -80,8 +81,14 @@ public:
 
     bool activate(double sampleRate, uint32_t maxFrames);
     void deactivate();
-    /** One block of stereo output; the plug-in must be active and processing. */
-    void processBlock(float* left, float* right, uint32_t frames, EventList& events);
+    /** One block of stereo output on the audio thread; the first starts processing. Returns
+        false when the plug-in would not start or reported an error. */
+    bool processBlock(float* left, float* right, uint32_t frames, EventList& events);
+    /** Ends processing, on the audio thread, before deactivate() on the main thread. */
+    void stopProcessing();
+
+    /** The tempo the transport reports; none when 0. */
+    double tempo = 0.0;
 
     /** Runs the timers and file descriptors the plug-in registered: the host's main-thread loop. */
     void runMainThreadCallbacks();

@@ -1,6 +1,5 @@
 // The CLAP bundle in a host of our own, against the renderer's output and parameter listing.
 #include "ClapHost.h"
-#include "support/WindowManagerAtoms.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +56,7 @@ struct Listed
 {
     std::string id, name, kind;
     double minimum = 0, maximum = 0, defaultValue = 0;
+    std::vector<std::string> choices; // the names of a choice, by raw value
 };
 
 /** The renderer's --list-params: ID, name, kind, "min..max[ (names)]", default. */
@@ -74,10 +74,19 @@ std::vector<Listed> listedParameters()
             fields.push_back(field);
         if (fields.size() != 5)
             continue;
-        Listed p{ fields[0], fields[1], fields[2] };
+        Listed p;
+        p.id = fields[0];
+        p.name = fields[1];
+        p.kind = fields[2];
         const auto dots = fields[3].find("..");
         p.minimum = std::stod(fields[3].substr(0, dots));
         p.maximum = std::stod(fields[3].substr(dots + 2));
+        if (const auto open = fields[3].find(" ("); open != std::string::npos)
+        {
+            std::istringstream names(fields[3].substr(open + 2, fields[3].size() - open - 3));
+            for (std::string name; std::getline(names, name, ',');)
+                p.choices.push_back(name.substr(name.find_first_not_of(' ')));
+        }
         p.defaultValue = std::stod(fields[4]);
         all.push_back(p);
     }
@@ -130,17 +139,20 @@ const std::pair<const char*, double> sound[] = { { "oscType", 3 },    { "wave", 
                                                  { "resonance", 60 }, { "ampEg", 1 },   { "egTime", 70 },
                                                  { "fxSelect", 1 },   { "fx1Type", 1 }, { "fx1Edit2", 100 } };
 
-Stereo reference(int blockSize)
+constexpr double phraseTempo = 97.0; // not the 120 a processor assumes without a transport
+
+Stereo reference(int blockSize, bool withSound = true)
 {
     char folder[] = "/tmp/quelovst-clap-XXXXXX";
     if (mkdtemp(folder) == nullptr)
         return {};
     const std::string out = std::string(folder) + "/reference.wav";
-    std::string command = std::string("'") + QUELOVST_RENDER_PATH + "' --bpm 120 --length " +
+    std::string command = std::string("'") + QUELOVST_RENDER_PATH + "' --bpm 97 --length " +
                           std::to_string(phraseSeconds) + " --block-size " + std::to_string(blockSize) + " --out '" +
                           out + "'";
-    for (const auto& [id, value] : sound)
-        command += " --set " + std::string(id) + "=" + std::to_string((int) value);
+    if (withSound)
+        for (const auto& [id, value] : sound)
+            command += " --set " + std::string(id) + "=" + std::to_string((int) value);
     for (const auto& n : phrase)
         command += " --note " + std::to_string(n.key) + ":" + std::to_string(n.start) + ":" + std::to_string(n.length);
     runCommand(command + " 2>/dev/null");
@@ -207,7 +219,8 @@ TEST(Clap, TheBundleDescribesOneInstrument)
     for (auto* f = d->features; f != nullptr && *f != nullptr; ++f)
         features.emplace_back(*f);
     EXPECT_EQ(features, (std::vector<std::string>{ "instrument", "synthesizer", "mono", "stereo" }));
-    EXPECT_EQ(factory->create_plugin(factory, nullptr, "org.quelovst.other"), nullptr);
+    const Instance other(bundle(), "org.quelovst.other");
+    EXPECT_EQ(other.plugin(), nullptr);
 }
 
 TEST(Clap, TakesNotesOnOnePortAndPlaysOneStereoOutput)
@@ -221,6 +234,7 @@ TEST(Clap, TakesNotesOnOnePortAndPlaysOneStereoOutput)
     EXPECT_EQ(notes->count(instance.plugin(), false), 0u);
     clap_note_port_info_t note{};
     ASSERT_TRUE(notes->get(instance.plugin(), 0, true, &note));
+    EXPECT_EQ(note.preferred_dialect, (uint32_t) CLAP_NOTE_DIALECT_MIDI);
     EXPECT_EQ(note.supported_dialects & (CLAP_NOTE_DIALECT_CLAP | CLAP_NOTE_DIALECT_MIDI),
               (uint32_t) (CLAP_NOTE_DIALECT_CLAP | CLAP_NOTE_DIALECT_MIDI));
 
@@ -266,14 +280,21 @@ TEST(Clap, ShowsThe31ParametersWithTheirNamesRangesDefaultsAndStableIds)
         ASSERT_TRUE(params->get_value(instance.plugin(), info.id, &value));
         EXPECT_EQ(value, p.defaultValue) << p.id;
 
-        // Every value's text reads back as that value.
-        for (double v = p.minimum; v <= p.maximum; v += std::max(1.0, std::floor((p.maximum - p.minimum) / 9.0)))
+        // Values across the range and its ends read back from their texts; a choice's text is its name.
+        std::vector<double> values{ p.maximum };
+        for (double v = p.minimum; v < p.maximum; v += std::max(1.0, std::floor((p.maximum - p.minimum) / 9.0)))
+            values.push_back(v);
+        for (const double v : values)
         {
             char text[256] = {};
             ASSERT_TRUE(params->value_to_text(instance.plugin(), info.id, v, text, sizeof text)) << p.id;
             double back = -1;
             ASSERT_TRUE(params->text_to_value(instance.plugin(), info.id, text, &back)) << p.id << " '" << text << "'";
             EXPECT_EQ(back, v) << p.id << " '" << text << "'";
+            if (!p.choices.empty())
+            {
+                EXPECT_EQ(std::string(text), p.choices.at((size_t) v)) << p.id;
+            }
         }
         shown.erase(found);
     }
@@ -281,30 +302,73 @@ TEST(Clap, ShowsThe31ParametersWithTheirNamesRangesDefaultsAndStableIds)
         ADD_FAILURE() << "the wrapper adds a parameter: " << info.name;
 }
 
-TEST(Clap, PlaysAPhraseBitIdenticalToTheRendererInAnyBlockSize)
+/** The phrase's notes as MIDI messages: the other dialect a host may send. */
+void phraseAsMidi(uint64_t start, uint32_t frames, EventList& events)
+{
+    if (start == 0)
+        for (const auto& [id, value] : sound)
+            events.paramValue(0, idOf(id), value);
+    for (const auto& n : phrase)
+    {
+        const auto on = (uint64_t) std::llround(n.start * sampleRate);
+        const auto off = (uint64_t) std::llround((n.start + n.length) * sampleRate);
+        if (on >= start && on < start + frames)
+            events.midi((uint32_t) (on - start), 0x90, (uint8_t) n.key, 100);
+        if (off >= start && off < start + frames)
+            events.midi((uint32_t) (off - start), 0x80, (uint8_t) n.key, 0);
+    }
+}
+
+Instance::Rendered playPhrase(Instance& instance, const std::function<uint32_t(uint64_t)>& blocks,
+                              const Instance::EventsForBlock& events = phraseEvents)
+{
+    instance.tempo = phraseTempo;
+    return instance.render(sampleRate, totalFrames, blocks, events);
+}
+
+/** Stops and joins a thread however the test ends, so a failed assertion cannot leave it running. */
+struct JoinedThread
+{
+    std::atomic<bool>& running;
+    std::thread thread;
+    ~JoinedThread()
+    {
+        running = false;
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+TEST(Clap, PlaysAPhraseBitIdenticalToTheRendererInAnyBlockSizeAndEitherNoteDialect)
 {
     const auto expected = reference(512);
     ASSERT_EQ(expected.left.size(), totalFrames);
-    const std::pair<const char*, std::function<uint32_t(uint64_t)>> plans[] = {
-        { "512", [](uint64_t) { return 512u; } },
-        { "64", [](uint64_t) { return 64u; } },
-        { "changing", [](uint64_t start) { return (uint32_t) (1 + (start * 7919) % 700); } },
+    struct Plan
+    {
+        const char* name;
+        std::function<uint32_t(uint64_t)> blocks;
+        Instance::EventsForBlock events;
     };
-    for (const auto& [name, plan] : plans)
+    const Plan plans[] = {
+        { "512", [](uint64_t) { return 512u; }, phraseEvents },
+        { "64", [](uint64_t) { return 64u; }, phraseEvents },
+        { "changing", [](uint64_t start) { return (uint32_t) (1 + (start * 7919) % 700); }, phraseEvents },
+        { "512, as MIDI", [](uint64_t) { return 512u; }, phraseAsMidi },
+    };
+    for (const auto& plan : plans)
     {
         Instance instance(bundle(), pluginId);
-        const auto played = instance.render(sampleRate, totalFrames, plan, phraseEvents);
-        EXPECT_TRUE(played.left == expected.left)
-            << "blocks of " << name << ": " << difference(played.left, expected.left);
-        EXPECT_TRUE(played.right == expected.right) << "blocks of " << name;
+        const auto played = playPhrase(instance, plan.blocks, plan.events);
+        EXPECT_TRUE(played.left == expected.left) << plan.name << ": " << difference(played.left, expected.left);
+        EXPECT_TRUE(played.right == expected.right) << plan.name;
     }
 }
 
 TEST(Clap, AStateSavedByOneInstanceLoadsIntoAnotherWithTheSameBytesAndSound)
 {
     Instance first(bundle(), pluginId);
-    const auto played = first.render(
-        sampleRate, totalFrames, [](uint64_t) { return 256u; }, phraseEvents);
+    const auto played = playPhrase(first, [](uint64_t) { return 256u; });
+    ASSERT_EQ(played.left.size(), totalFrames);
     const auto saved = first.saveState();
     ASSERT_FALSE(saved.empty());
 
@@ -312,10 +376,11 @@ TEST(Clap, AStateSavedByOneInstanceLoadsIntoAnotherWithTheSameBytesAndSound)
     ASSERT_TRUE(second.loadState(saved));
     EXPECT_EQ(second.saveState(), saved);
     // The second instance plays the phrase without being sent the sound: the state brought it.
-    const auto replayed = second.render(
-        sampleRate, totalFrames, [](uint64_t) { return 256u; }, phraseNotes);
+    const auto replayed = playPhrase(
+        second, [](uint64_t) { return 256u; }, phraseNotes);
     EXPECT_TRUE(replayed.left == played.left);
     EXPECT_TRUE(replayed.right == played.right);
+    EXPECT_FALSE(replayed.left == reference(256, false).left) << "the state's sound, not the default one";
 }
 
 TEST(Clap, AParameterChangeInsideABlockTakesEffectAtTheBlockStart)
@@ -339,6 +404,9 @@ TEST(Clap, AParameterChangeInsideABlockTakesEffectAtTheBlockStart)
             });
     };
     const auto atStart = play(0u), inside = play(300u), never = play(std::nullopt);
+    ASSERT_EQ(atStart.left.size(), 4096u);
+    ASSERT_EQ(inside.left.size(), 4096u);
+    ASSERT_EQ(never.left.size(), 4096u);
     EXPECT_TRUE(inside.left == atStart.left);
     EXPECT_TRUE(inside.right == atStart.right);
     EXPECT_TRUE(std::equal(never.left.begin(), never.left.begin() + 1024, atStart.left.begin()));
@@ -348,25 +416,40 @@ TEST(Clap, AParameterChangeInsideABlockTakesEffectAtTheBlockStart)
 
 TEST(Clap, IsActivatedAndPlayedOnThreadsOtherThanTheOneThatMadeIt)
 {
+    // CLAP asks for these calls on one main thread; a host that moves them, as some do, still gets
+    // the same sound.
     std::unique_ptr<Instance> instance;
     std::thread([&] { instance = std::make_unique<Instance>(bundle(), pluginId); }).join();
     ASSERT_NE(instance->plugin(), nullptr);
     Instance::Rendered played;
-    std::thread(
-        [&]
-        {
-            played = instance->render(
-                sampleRate, totalFrames, [](uint64_t) { return 512u; }, phraseEvents);
-        })
-        .join();
+    std::thread([&] { played = playPhrase(*instance, [](uint64_t) { return 512u; }); }).join();
     const auto expected = reference(512);
+    ASSERT_EQ(played.left.size(), expected.left.size());
     EXPECT_TRUE(played.left == expected.left);
     std::thread([&] { instance.reset(); }).join();
 }
 
+/** The mapped children of a window and their sizes. */
+std::vector<std::pair<unsigned, unsigned>> mappedChildren(Display* display, Window parent)
+{
+    std::vector<std::pair<unsigned, unsigned>> sizes;
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, parent, &root, &up, &children, &count) == 0)
+        return sizes;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+            sizes.emplace_back((unsigned) attributes.width, (unsigned) attributes.height);
+    }
+    if (children != nullptr)
+        XFree(children);
+    return sizes;
+}
+
 TEST(Clap, TheWindowOpensShowsAndClosesTwentyTimesWhileAnotherThreadPlays)
 {
-    const quelo::test::WindowManagerAtoms atoms;
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr) << "no X display (run under xvfb-run)";
     const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1240, 720, 0, 0, 0);
@@ -381,44 +464,51 @@ TEST(Clap, TheWindowOpensShowsAndClosesTwentyTimesWhileAnotherThreadPlays)
 
     std::atomic<bool> playing{ true };
     std::atomic<int> blocks{ 0 };
-    std::thread audio(
-        [&]
-        {
-            std::vector<float> left(512), right(512);
-            EventList events;
-            for (int i = 0; playing; ++i)
-            {
-                events.clear();
-                if (i % 40 == 0)
-                    events.noteOn(0, (int16_t) (48 + i % 12), 0.8);
-                instance.processBlock(left.data(), right.data(), 512, events);
-                ++blocks;
-            }
-        });
-
-    for (int round = 0; round < 20; ++round)
     {
-        ASSERT_TRUE(gui->create(instance.plugin(), CLAP_WINDOW_API_X11, false)) << "round " << round;
-        clap_window_t window{};
-        window.api = CLAP_WINDOW_API_X11;
-        window.x11 = parent;
-        ASSERT_TRUE(gui->set_parent(instance.plugin(), &window));
-        uint32_t width = 0, height = 0;
-        ASSERT_TRUE(gui->get_size(instance.plugin(), &width, &height));
-        EXPECT_EQ(width, 1240u);
-        EXPECT_EQ(height, 720u);
-        EXPECT_TRUE(gui->show(instance.plugin()));
-        for (int tick = 0; tick < 5; ++tick)
+        JoinedThread audio{ playing, std::thread(
+                                         [&]
+                                         {
+                                             std::vector<float> left(512), right(512);
+                                             EventList events;
+                                             for (int i = 0; playing; ++i)
+                                             {
+                                                 events.clear();
+                                                 if (i % 40 == 0)
+                                                     events.noteOn(0, (int16_t) (48 + i % 12), 0.8);
+                                                 if (!instance.processBlock(left.data(), right.data(), 512, events))
+                                                     break;
+                                                 ++blocks;
+                                             }
+                                             instance.stopProcessing();
+                                         }) };
+
+        for (int round = 0; round < 20; ++round)
         {
+            ASSERT_TRUE(gui->create(instance.plugin(), CLAP_WINDOW_API_X11, false)) << "round " << round;
+            uint32_t width = 0, height = 0;
+            ASSERT_TRUE(gui->get_size(instance.plugin(), &width, &height));
+            EXPECT_EQ(width, 1240u);
+            EXPECT_EQ(height, 720u);
+            clap_window_t window{};
+            window.api = CLAP_WINDOW_API_X11;
+            window.x11 = parent;
+            ASSERT_TRUE(gui->set_parent(instance.plugin(), &window));
+            EXPECT_TRUE(gui->show(instance.plugin()));
+            for (int tick = 0; tick < 5; ++tick)
+            {
+                instance.runMainThreadCallbacks();
+                XSync(display, False);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            EXPECT_EQ(mappedChildren(display, parent), (std::vector<std::pair<unsigned, unsigned>>{ { 1240u, 720u } }))
+                << "round " << round;
+            gui->hide(instance.plugin());
+            gui->destroy(instance.plugin());
             instance.runMainThreadCallbacks();
             XSync(display, False);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_TRUE(mappedChildren(display, parent).empty()) << "round " << round;
         }
-        gui->hide(instance.plugin());
-        gui->destroy(instance.plugin());
     }
-    playing = false;
-    audio.join();
     EXPECT_GT(blocks.load(), 20);
     instance.deactivate();
     XDestroyWindow(display, parent);
