@@ -40,30 +40,26 @@ Bundle::~Bundle()
     // would pull from under it, and a host keeps its plug-ins loaded until it exits.
 }
 
-void EventList::noteOn(uint32_t time, int16_t key, double velocity)
+void EventList::note(uint16_t type, uint32_t time, int16_t key, double velocity)
 {
     clap_event_note_t note{};
-    note.header = { sizeof(note), time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_NOTE_ON, 0 };
+    note.header = { sizeof(note), time, CLAP_CORE_EVENT_SPACE_ID, type, 0 };
     note.note_id = -1;
     note.port_index = 0;
     note.channel = 0;
     note.key = key;
     note.velocity = velocity;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&note);
-    events.emplace_back(bytes, bytes + sizeof(note));
+    add(note);
+}
+
+void EventList::noteOn(uint32_t time, int16_t key, double velocity)
+{
+    note(CLAP_EVENT_NOTE_ON, time, key, velocity);
 }
 
 void EventList::noteOff(uint32_t time, int16_t key)
 {
-    clap_event_note_t note{};
-    note.header = { sizeof(note), time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_NOTE_OFF, 0 };
-    note.note_id = -1;
-    note.port_index = 0;
-    note.channel = 0;
-    note.key = key;
-    note.velocity = 0.0;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&note);
-    events.emplace_back(bytes, bytes + sizeof(note));
+    note(CLAP_EVENT_NOTE_OFF, time, key, 0.0);
 }
 
 void EventList::paramValue(uint32_t time, clap_id id, double value)
@@ -76,8 +72,7 @@ void EventList::paramValue(uint32_t time, clap_id id, double value)
     param.channel = -1;
     param.key = -1;
     param.value = value;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&param);
-    events.emplace_back(bytes, bytes + sizeof(param));
+    add(param);
 }
 
 void EventList::midi(uint32_t time, uint8_t status, uint8_t data1, uint8_t data2)
@@ -88,8 +83,7 @@ void EventList::midi(uint32_t time, uint8_t status, uint8_t data1, uint8_t data2
     message.data[0] = status;
     message.data[1] = data1;
     message.data[2] = data2;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&message);
-    events.emplace_back(bytes, bytes + sizeof(message));
+    add(message);
 }
 
 const clap_input_events_t* EventList::input()

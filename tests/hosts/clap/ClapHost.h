@@ -47,6 +47,15 @@ public:
     const clap_input_events_t* input();
 
 private:
+    void note(uint16_t type, uint32_t time, int16_t key, double velocity);
+    /** Keeps a copy of one event's bytes. */
+    template <typename Event>
+    void add(const Event& event)
+    {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&event);
+        events.emplace_back(bytes, bytes + sizeof(event));
+    }
+
     std::vector<std::vector<uint8_t>> events;
     clap_input_events_t list{};
 };
