@@ -33,6 +33,8 @@ set(QUELOVST_SOURCES
   source/processor/ParameterLayout.cpp
   source/processor/ProcessorState.cpp
   source/processor/AudioParameters.cpp
+  source/processor/MidiLearn.cpp
+  source/processor/MidiLearnState.cpp
   source/engine/ZyrEngineLifecycle.cpp
   source/engine/ZyrEngineNotes.cpp
   source/engine/ZyrEngineVoice.cpp
@@ -52,6 +54,7 @@ set(QUELOVST_SOURCES
   source/editor/ZYRVSTLookAndFeel.cpp
   source/editor/ValueTexts.cpp
   source/editor/EditorWidgets.cpp
+  source/editor/EditorMidiLearn.cpp
   source/editor/PluginEditor.cpp
   source/editor/EditorContextLabels.cpp
   source/editor/EditorCommands.cpp

@@ -325,6 +325,8 @@ void ZYRVSTAudioProcessorEditor::timerCallback()
 {
     // A choice made here is handled within the same call; whatever gesture is left is stale by now.
     oscTypeGestures.takeEndedGesture();
+    if (processorRef.getMidiLearn().changeCount() != shownLearnChanges)
+        refreshMidiLearnDisplay();
 
     for (auto* dial : { &modSpeedDial, &modDepthDial, &edit1Dial, &edit2Dial })
         dial->refreshDisplay();

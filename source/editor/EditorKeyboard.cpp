@@ -96,6 +96,7 @@ void ZYRVSTAudioProcessorEditor::globalFocusChanged(juce::Component*)
 
 void ZYRVSTAudioProcessorEditor::paintOverChildren(juce::Graphics& g)
 {
+    paintMidiLearnOutline(g);
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     if (focused == nullptr || !isParentOf(focused))
         return;
@@ -112,6 +113,8 @@ void ZYRVSTAudioProcessorEditor::paintOverChildren(juce::Graphics& g)
 
 bool ZYRVSTAudioProcessorEditor::keyPressed(const juce::KeyPress& key)
 {
+    if (key == juce::KeyPress::escapeKey && cancelMidiLearn())
+        return true;
     // From the window itself (after a click on its background), Tab enters the controls; JUCE
     // would look for the window's own neighbour in the host instead.
     if (key.getKeyCode() != juce::KeyPress::tabKey || !hasKeyboardFocus(false))

@@ -61,6 +61,22 @@ inline const char* const importPatterns = "*.json;*.syx";
 inline const char* const pcmDialogTitle = "Load Quelovst PCM bank manifest";
 inline const char* const pcmPatterns = "*.json";
 inline const char* const pcmAlertTitle = "PCM Bank";
+// MIDI learn: a control's right-click menu, its tooltip and the status line.
+inline const char* const learnMidiCc = "Learn MIDI CC";
+inline juce::String forgetCc(int controller)
+{
+    return "Forget CC " + juce::String(controller);
+}
+inline juce::String boundCcTip(int controller)
+{
+    return "MIDI CC " + juce::String(controller);
+}
+inline const char* const learningStatus = "Move a MIDI controller";
+inline juce::String learnedStatus(const juce::String& parameterName, int controller)
+{
+    return parameterName + ": CC " + juce::String(controller);
+}
+inline const char* const learnCancelled = "MIDI learn cancelled";
 // The standalone application's keyboard strip.
 inline const char* const octaveDownButton = "<";
 inline const char* const octaveUpButton = ">";

@@ -223,6 +223,36 @@ void ZYRVSTAudioProcessorEditor::PresetSelector::rowChosen(int id)
     setSelectedId(id, juce::sendNotificationSync);
 }
 
+namespace
+{
+/** Whether the press was a right-click that a control hands to its context menu. */
+bool openedContextMenu(const juce::MouseEvent& event, const std::function<void()>& onContextMenu)
+{
+    if (!event.mods.isPopupMenu() || onContextMenu == nullptr)
+        return false;
+    onContextMenu();
+    return true;
+}
+} // namespace
+
+void Editor::KnobSlider::mouseDown(const juce::MouseEvent& event)
+{
+    if (!openedContextMenu(event, onContextMenu))
+        juce::Slider::mouseDown(event);
+}
+
+void Editor::CaptionedComboBox::mouseDown(const juce::MouseEvent& event)
+{
+    if (!openedContextMenu(event, onContextMenu))
+        juce::ComboBox::mouseDown(event);
+}
+
+void Editor::SwitchButton::mouseDown(const juce::MouseEvent& event)
+{
+    if (!openedContextMenu(event, onContextMenu))
+        juce::ToggleButton::mouseDown(event);
+}
+
 bool Editor::KnobSlider::keyPressed(const juce::KeyPress& key)
 {
     // Each key press is one gesture, so that hosts recording touch automation see it.

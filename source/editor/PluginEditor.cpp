@@ -53,6 +53,7 @@ ZYRVSTAudioProcessorEditor::ZYRVSTAudioProcessorEditor(ZYRVSTAudioProcessor& own
     addHeader();
     addSectionsAndControls();
     bindControls();
+    installMidiLearn();
 
     egIntDial.useNativeBipolar();
     modDepthDial.useNativeBipolar();

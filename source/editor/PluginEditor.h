@@ -38,12 +38,15 @@ public:
     {
     public:
         bool keyPressed(const juce::KeyPress& key) override;
+        /** A right-click calls onContextMenu when it is set. */
+        void mouseDown(const juce::MouseEvent& event) override;
         std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
         /** The value's text as a screen reader reads it: the shown text and the unit. */
         juce::String accessibleValue();
 
         juce::String unit;                                  // spoken after the value, not shown
         juce::AudioProcessorParameter* parameter = nullptr; // for the gestures of keyboard edits
+        std::function<void()> onContextMenu;
     };
 
     /** A list that a screen reader names by its caption and reads the chosen entry of; JUCE's own
@@ -52,6 +55,9 @@ public:
     {
     public:
         std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+        /** A right-click calls onContextMenu when it is set, instead of opening the list. */
+        void mouseDown(const juce::MouseEvent& event) override;
+        std::function<void()> onContextMenu;
     };
 
     /** An on/off switch that says ON or OFF, and that Space toggles. */
@@ -61,6 +67,9 @@ public:
         SwitchButton();
         bool keyPressed(const juce::KeyPress& key) override;
         void buttonStateChanged() override;
+        /** A right-click calls onContextMenu when it is set, and never switches. */
+        void mouseDown(const juce::MouseEvent& event) override;
+        std::function<void()> onContextMenu;
     };
 
     /** A captioned rotary knob bound to one parameter. */
@@ -194,8 +203,20 @@ public:
     void randomizeSound();
     PcmBankAlert loadPcmBankFile(const juce::File& file);
 
+    // MIDI learn (EditorMidiLearn.cpp): a right-click on a control offers to bind a controller.
+    /** Learn a controller for the parameter, or forget the one it follows. */
+    juce::PopupMenu midiLearnMenu(quelo::AudioParameter parameter);
+    /** Ends a pending learn; returns whether one was pending. */
+    bool cancelMidiLearn();
+    /** The knob, list or switch that edits the parameter. */
+    juce::Component& controlFor(quelo::AudioParameter parameter);
+    /** Shows the bindings and a pending learn as they stand; the timer calls it when they change. */
+    void refreshMidiLearnDisplay();
+
 private:
     void addHeader();
+    void installMidiLearn();
+    void paintMidiLearnOutline(juce::Graphics& g);
     void addSectionsAndControls();
     void bindControls();
     void installContextHooks();
@@ -308,6 +329,21 @@ public:
     // this window, so that it lives and dies with it.
     juce::TooltipWindow tooltipWindow{ this, 600 };
     bool applyingSound = false;
+
+    /** Cancels a pending learn at any click in the window. */
+    class LearnCanceller final : public juce::MouseListener
+    {
+    public:
+        explicit LearnCanceller(ZYRVSTAudioProcessorEditor& window) : editor(window) {}
+        void mouseDown(const juce::MouseEvent&) override { editor.cancelMidiLearn(); }
+
+    private:
+        ZYRVSTAudioProcessorEditor& editor;
+    };
+    LearnCanceller learnCanceller{ *this };
+    std::vector<std::pair<juce::Component*, quelo::AudioParameter>> learnableControls;
+    juce::uint32 shownLearnChanges = 0;
+    std::optional<quelo::AudioParameter> shownLearning;
 
     int lastOscType = -1;
     int lastWave = -1;

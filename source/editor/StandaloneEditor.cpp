@@ -64,6 +64,9 @@ void StandaloneEditor::resized()
 
 bool StandaloneEditor::keyPressed(const juce::KeyPress& key)
 {
+    // Escape cancels a pending MIDI learn before it stops the notes.
+    if (key == juce::KeyPress::escapeKey && instrument.cancelMidiLearn())
+        return true;
     return strip.handleCommandKey(key);
 }
 
@@ -89,7 +92,7 @@ void StandaloneEditor::parentHierarchyChanged()
 
 bool StandaloneEditor::keyPressed(const juce::KeyPress& key, juce::Component*)
 {
-    return strip.handleCommandKey(key);
+    return keyPressed(key);
 }
 
 bool StandaloneEditor::keyStateChanged(bool, juce::Component*)

@@ -4,16 +4,33 @@
 
 namespace quelo
 {
+namespace
+{
+// In the order of AudioParameter.
+constexpr std::array<const char*, audioParameterCount> parameterIds{
+    ids::oscType,  ids::wave,      ids::tune,     ids::edit1,    ids::edit2,    ids::glide,    ids::filterType,
+    ids::cutoff,   ids::resonance, ids::egInt,    ids::drive,    ids::egTime,   ids::ampEg,    ids::roll,
+    ids::rollType, ids::modType,   ids::modDepth, ids::modSpeed, ids::modDest,  ids::bpmSync,  ids::fxSelect,
+    ids::fxChain,  ids::fx1Type,   ids::fx2Type,  ids::fx3Type,  ids::fx1Edit1, ids::fx2Edit1, ids::fx3Edit1,
+    ids::fx1Edit2, ids::fx2Edit2,  ids::fx3Edit2
+};
+} // namespace
+
+const char* idOf(AudioParameter parameter) noexcept
+{
+    return parameterIds[(size_t) parameter];
+}
+
+std::optional<AudioParameter> audioParameterWithId(const juce::String& id)
+{
+    for (size_t i = 0; i < audioParameterCount; ++i)
+        if (id == parameterIds[i])
+            return (AudioParameter) i;
+    return std::nullopt;
+}
+
 ParameterSources::ParameterSources(juce::AudioProcessorValueTreeState& tree)
 {
-    // In the order of AudioParameter.
-    const std::array<const char*, audioParameterCount> parameterIds{
-        ids::oscType,  ids::wave,      ids::tune,     ids::edit1,    ids::edit2,    ids::glide,    ids::filterType,
-        ids::cutoff,   ids::resonance, ids::egInt,    ids::drive,    ids::egTime,   ids::ampEg,    ids::roll,
-        ids::rollType, ids::modType,   ids::modDepth, ids::modSpeed, ids::modDest,  ids::bpmSync,  ids::fxSelect,
-        ids::fxChain,  ids::fx1Type,   ids::fx2Type,  ids::fx3Type,  ids::fx1Edit1, ids::fx2Edit1, ids::fx3Edit1,
-        ids::fx1Edit2, ids::fx2Edit2,  ids::fx3Edit2
-    };
     for (size_t i = 0; i < audioParameterCount; ++i)
     {
         // Every id is in the layout, and the tree has added every parameter to the processor.
@@ -43,15 +60,19 @@ void ParameterSources::parameterValueChanged(int parameterIndex, float)
     if (parameterIndex < 0 || parameterIndex >= (int) slotOfParameterIndex.size())
         return;
     const int slot = slotOfParameterIndex[(size_t) parameterIndex];
-    if (slot < 0)
-        return;
+    if (slot >= 0)
+        takeValueOf((size_t) slot);
+}
+
+void ParameterSources::takeValueOf(size_t slot) noexcept
+{
     // Listeners are called newest first, so the tree's own raw value is not yet up to date here:
     // it is worked out again the way the tree works it out, from the parameter's value rather than
     // the one notified, which the parameter may have rounded. (Where the tree skips a change
     // smaller than a float's rounding, this copy takes it; every parameter here moves in whole
     // steps.)
-    const auto* parameter = parameters[(size_t) slot];
-    values[(size_t) slot].store(parameter->convertFrom0to1(parameter->getValue()), std::memory_order_relaxed);
+    const auto* parameter = parameters[slot];
+    values[slot].store(parameter->convertFrom0to1(parameter->getValue()), std::memory_order_relaxed);
     changeCount.fetch_add(1, std::memory_order_release);
 }
 } // namespace quelo

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace quelo
@@ -49,6 +50,11 @@ enum class AudioParameter : size_t
 };
 
 inline constexpr size_t audioParameterCount = (size_t) AudioParameter::count;
+
+/** The parameter's ID in the tree and in saved states. */
+const char* idOf(AudioParameter parameter) noexcept;
+/** The parameter with that ID, if there is one. */
+std::optional<AudioParameter> audioParameterWithId(const juce::String& id);
 
 /** The raw values of the audio's parameters at one moment, bit for bit: the same bits give the
     same results. */
@@ -95,6 +101,11 @@ public:
         return firstLoad || differences != 0;
     }
 
+    /** Takes the value a parameter was just given on the audio thread, which set it without
+        notifying its listeners: notifying takes their lock. */
+    void takeQuietlySetValue(AudioParameter parameter) noexcept { takeValueOf((size_t) parameter); }
+    juce::RangedAudioParameter& parameter(AudioParameter which) const noexcept { return *parameters[(size_t) which]; }
+
     ParameterSnapshot load() const noexcept
     {
         ParameterSnapshot snapshot;
@@ -107,6 +118,7 @@ private:
     // no lock.
     void parameterValueChanged(int parameterIndex, float) override;
     void parameterGestureChanged(int, bool) override {}
+    void takeValueOf(size_t slot) noexcept;
 
     std::array<juce::RangedAudioParameter*, audioParameterCount> parameters{};
     std::vector<int> slotOfParameterIndex; // the processor's parameter index to ours, -1 for none

@@ -142,6 +142,8 @@ void ZYRVSTAudioProcessor::releaseResources()
 void ZYRVSTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) QUELOVST_NONBLOCKING
 {
     const quelo::ScopedFlushDenormals noDenormals;
+    // Controllers move their parameters before the values are read, so the block plays them.
+    midiLearn.handleControllers(midi);
     // Most blocks bring the values of the last one, and applying those again would change nothing.
     if (parameterSources.refresh(latestParameters))
         applyParameters(latestParameters);

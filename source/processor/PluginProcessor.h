@@ -5,6 +5,7 @@
 #include "engine/ZyrEngine.h"
 #include "processor/AudioParameters.h"
 #include "processor/ClapNoteDialects.h"
+#include "processor/MidiLearn.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -85,6 +86,8 @@ public:
     /** Gives every parameter a random legal value; returns the seed used. */
     juce::int64 randomizeSound();
     const zyr::Engine& getEngine() const noexcept { return engine; }
+    /** The controllers bound to parameters; they are saved with the state. */
+    quelo::MidiLearn& getMidiLearn() noexcept { return midiLearn; }
 
     juce::AudioProcessorValueTreeState apvts;
 
@@ -109,6 +112,7 @@ private:
     // Most blocks bring the same parameter values as the last: what they set then stands.
     quelo::ParameterSources parameterSources{ apvts };
     quelo::ParameterSnapshot latestParameters; // as last applied
+    quelo::MidiLearn midiLearn{ parameterSources };
     RackSettings rack;
     // The host's position for the block being processed. Kept here, as an empty one made on the
     // stack was cleared in full, more than a hundred bytes, every block.

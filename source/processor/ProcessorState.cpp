@@ -7,11 +7,34 @@
 #include <cmath>
 #include <limits>
 
+namespace
+{
+/** A controller sets its parameter on the audio thread, and the tree hears of it when the message
+    thread tells the parameter's listeners, a little later; a state saved in between (on whatever
+    thread the host saves) takes the parameter's own value. Where the two agree nothing changes. */
+void takeValuesTheTreeHasNotHeardOf(juce::ValueTree& state, juce::AudioProcessorValueTreeState& tree)
+{
+    for (auto child : state)
+    {
+        const auto* parameter = tree.getParameter(child.getProperty("id").toString());
+        if (parameter == nullptr || !child.hasProperty("value"))
+            continue;
+        const float now = parameter->convertFrom0to1(parameter->getValue());
+        if ((float) (double) child.getProperty("value") != now)
+            child.setProperty("value", now, nullptr);
+    }
+}
+} // namespace
+
 void ZYRVSTAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
     auto state = apvts.copyState();
+    takeValuesTheTreeHasNotHeardOf(state, apvts);
     if (pcmBankPath.isNotEmpty())
         state.setProperty(quelo::ids::pcmBankPathProperty, pcmBankPath, nullptr);
+    // Older versions keep only the PARAM children, so they load a state with bindings as well.
+    if (auto bindings = quelo::MidiLearn::toState(midiLearn.bindings()); bindings.isValid())
+        state.appendChild(bindings, nullptr);
 
     if (auto xml = state.createXml())
         copyXmlToBinary(*xml, destData);
@@ -65,6 +88,12 @@ juce::Result ZYRVSTAudioProcessor::restoreState(const void* data, size_t size)
         xml = getXmlFromBinary(data, (int) size);
     if (xml == nullptr || !xml->hasTagName(apvts.state.getType()))
         return juce::Result::fail(quelo::statetext::notAState);
+
+    auto bindings = quelo::MidiLearn::Bindings{};
+    bindings.fill(quelo::MidiLearn::unbound);
+    if (const auto* learned = xml->getChildByName(quelo::MidiLearn::stateTag))
+        bindings = quelo::MidiLearn::fromState(*learned);
+    midiLearn.replaceBindings(bindings);
 
     auto state = juce::ValueTree::fromXml(*xml);
     pcmBankPath = state.getProperty(quelo::ids::pcmBankPathProperty).toString();

@@ -48,3 +48,60 @@ TEST(ParameterConcurrency, ValuesSetWhileBlocksRunAllReachTheSound)
     EXPECT_EQ(processor.getEngine().getParams().cutoff, 5.0f);
     EXPECT_EQ(processor.getAppliedRackSettings().edits1[0], 77.0f);
 }
+
+// Controllers move parameters on the audio thread while this thread learns, forgets, restores
+// bindings, tells the listeners and saves the state, as the window and the host do.
+TEST(ParameterConcurrency, ControllersMoveParametersWhileBindingsChangeAndListenersAreTold)
+{
+    ZYRVSTAudioProcessor processor;
+    processor.prepareToPlay(48000.0, 16);
+    using P = quelo::AudioParameter;
+    quelo::MidiLearn::Bindings bindings;
+    bindings.fill(quelo::MidiLearn::unbound);
+    bindings[74] = (int8_t) P::cutoff;
+    bindings[71] = (int8_t) P::resonance;
+
+    std::atomic<bool> running{ true };
+    std::atomic<int> blocks{ 0 };
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(2, 16);
+            juce::MidiBuffer midi;
+            for (int k = 0; running.load(); ++k)
+            {
+                midi.clear();
+                midi.addEvent(juce::MidiMessage::controllerEvent(1, 74, k % 128), 0);
+                midi.addEvent(juce::MidiMessage::controllerEvent(1, 71, (k * 3) % 128), 1);
+                midi.addEvent(juce::MidiMessage::controllerEvent(1, 20 + k % 8, 64), 2);
+                processor.processBlock(buffer, midi);
+                ++blocks;
+            }
+        });
+    auto& learn = processor.getMidiLearn();
+    const int blocksBefore = blocks.load();
+    for (int k = 0; k < 2000 || blocks.load() < blocksBefore + 50; ++k)
+    {
+        learn.replaceBindings(bindings);
+        learn.learn(k % 2 == 0 ? P::drive : P::glide);
+        learn.deliverChanges();
+        if (k % 3 == 0)
+            learn.forget(P::resonance);
+        if (k % 50 == 0)
+        {
+            juce::MemoryBlock state;
+            processor.getStateInformation(state);
+        }
+        learn.cancelLearning();
+    }
+    learn.replaceBindings(bindings);
+    running = false;
+    audio.join();
+
+    juce::AudioBuffer<float> buffer(2, 16);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::controllerEvent(1, 74, 5), 0);
+    processor.processBlock(buffer, midi);
+    EXPECT_EQ(processor.getEngine().getParams().cutoff, 5.0f);
+    EXPECT_EQ(learn.bindings(), bindings);
+}

@@ -189,6 +189,27 @@ TEST(RealtimeSafety, ProcessBlockNeitherAllocatesNorFreesInAnyModelOrNoteHandlin
                   midi.addEvent(juce::MidiMessage::allSoundOff(2), 128);
               }
           } },
+        { "controllers bound to every parameter, and a learn",
+          [](auto& p)
+          {
+              quelo::MidiLearn::Bindings bindings;
+              bindings.fill(quelo::MidiLearn::unbound);
+              for (size_t i = 0; i < quelo::audioParameterCount; ++i)
+                  bindings[i + 40] = (int8_t) i;
+              p.getMidiLearn().replaceBindings(bindings);
+              p.getMidiLearn().learn(quelo::AudioParameter::tune); // the first controller binds
+          },
+          [](int block, juce::MidiBuffer& midi)
+          {
+              if (block == 0)
+                  midi.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 0);
+              // The type of the oscillator (controller 40) stays: the scenario runs each model.
+              for (int controller = 1; controller < 120; ++controller)
+                  if (controller != 40)
+                      midi.addEvent(juce::MidiMessage::controllerEvent(1 + controller % 16, controller,
+                                                                       (block * 37 + controller * 11) % 128),
+                                    controller);
+          } },
         { "long system exclusive in the stream", [](auto&) {},
           [](int block, juce::MidiBuffer& midi)
           {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 using namespace quelo::test;
+using P = quelo::AudioParameter;
 
 #if defined(__has_feature)
 #if __has_feature(realtime_sanitizer)
@@ -42,6 +43,14 @@ TEST(RealtimeSanitizer, ProcessBlockNeverBlocksThroughModelsEffectsBankSwapsImpo
     processor.setPlayHead(&head);
     processor.prepareToPlay(48000.0, 256);
 
+    // Controllers bound to the voice's continuous parameters move them in every block.
+    quelo::MidiLearn::Bindings bindings;
+    bindings.fill(quelo::MidiLearn::unbound);
+    for (auto parameter : { P::tune, P::edit1, P::edit2, P::glide, P::cutoff, P::resonance, P::egInt, P::drive,
+                            P::egTime, P::modDepth, P::modSpeed, P::fx1Edit1, P::fx2Edit2, P::fx3Edit1 })
+        bindings[(size_t) parameter + 20] = (int8_t) parameter;
+    processor.getMidiLearn().replaceBindings(bindings);
+
     juce::AudioBuffer<float> buffer(2, 256);
     juce::MidiBuffer midi;
     midi.ensureSize(4096);
@@ -69,6 +78,13 @@ TEST(RealtimeSanitizer, ProcessBlockNeverBlocksThroughModelsEffectsBankSwapsImpo
         }
         if (block % 64 == 45)
             processor.randomizeSound();
+        for (int controller = 20; controller < 60; ++controller)
+            midi.addEvent(juce::MidiMessage::controllerEvent(1, controller, (block * 5 + controller) % 128),
+                          controller);
+        if (block % 64 == 50)
+            processor.getMidiLearn().learn(P::resonance); // bound by the next block's first controller
+        if (block % 8 == 1)
+            processor.getMidiLearn().deliverChanges();
 
         processor.processBlock(buffer, midi);
         for (int c = 0; c < 2; ++c)

@@ -1,8 +1,11 @@
+#include "processor/PluginProcessor.h"
 #include "support/EngineHarness.h"
 #include "support/PatternDumpBuilder.h"
 #include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 using quelo::test::runRenderer;
@@ -299,4 +302,65 @@ TEST_F(RenderTool, AMidiFilesTempoChangesMoveTheRollUnlessBpmIsGiven)
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(rollStrokes(readWav(out).left), c.strokes) << c.extra.joinIntoString(" ");
     }
+}
+
+namespace
+{
+/** Rms of samples [from, to). */
+double rmsOf(const std::vector<float>& samples, size_t from, size_t to)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i)
+        sum += (double) samples[i] * samples[i];
+    return std::sqrt(sum / (double) (to - from));
+}
+} // namespace
+
+TEST_F(RenderTool, AMidiFilesControllersMoveWhatTheStatesBindingsNameAndNothingElse)
+{
+    // A state in which controller 74 drives the cutoff.
+    {
+        ZYRVSTAudioProcessor source;
+        quelo::MidiLearn::Bindings bindings;
+        bindings.fill(quelo::MidiLearn::unbound);
+        bindings[74] = (int8_t) quelo::AudioParameter::cutoff;
+        source.getMidiLearn().replaceBindings(bindings);
+        juce::MemoryBlock state;
+        source.getStateInformation(state);
+        ASSERT_TRUE(file("bound.state").replaceWithData(state.getData(), state.getSize()));
+    }
+    // One note from 0 s to 2 s at 120 BPM; controller 75, unbound, at 0.5 s; 74 closes the filter at 1 s.
+    {
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote(480);
+        juce::MidiMessageSequence track;
+        track.addEvent(juce::MidiMessage::noteOn(1, 45, (juce::uint8) 100), 0);
+        track.addEvent(juce::MidiMessage::controllerEvent(3, 75, 0), 480);
+        track.addEvent(juce::MidiMessage::controllerEvent(3, 74, 0), 960);
+        track.addEvent(juce::MidiMessage::noteOff(1, 45), 1920);
+        midi.addTrack(track);
+        juce::FileOutputStream out(file("cc.mid"));
+        ASSERT_TRUE(out.openedOk());
+        midi.writeTo(out, 1);
+    }
+
+    const auto render = [&](const char* out, const juce::StringArray& extra)
+    {
+        juce::StringArray args{ "--midi", file("cc.mid").getFullPathName(), "--length", "2", "--block-size",
+                                "480", // a block starts at 1 s
+                                "--out",  file(out).getFullPathName() };
+        args.addArray(extra);
+        const auto run = runRenderer(args);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        return readWav(file(out)).left;
+    };
+    const auto bound = render("bound.wav", { "--state", file("bound.state").getFullPathName() });
+    const auto unbound = render("unbound.wav", {});
+    ASSERT_EQ(bound.size(), 96000u);
+    ASSERT_EQ(unbound.size(), 96000u);
+
+    EXPECT_TRUE(std::equal(bound.begin(), bound.begin() + 48000, unbound.begin())) << "the same until 1 s";
+    const double open = rmsOf(unbound, 52800, 96000), closed = rmsOf(bound, 52800, 96000);
+    EXPECT_GT(open, 0.05);
+    EXPECT_LT(closed, open * 0.25) << "the controller closed the filter";
 }

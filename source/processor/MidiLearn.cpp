@@ -1,0 +1,200 @@
+#include "processor/MidiLearn.h"
+
+namespace quelo
+{
+namespace
+{
+// How long a controller rests before its change gesture ends: hosts then take a knob turned on
+// the controller as one edit, for undo and for automation in touch mode.
+constexpr juce::uint32 gestureEndsAfterMs = 300;
+constexpr int deliveriesPerSecond = 30;
+
+int listSizeOf(const juce::RangedAudioParameter& parameter)
+{
+    if (dynamic_cast<const juce::AudioParameterBool*>(&parameter) != nullptr)
+        return 2;
+    if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*>(&parameter))
+        return choice->choices.size();
+    if (const auto* steps = dynamic_cast<const juce::AudioParameterInt*>(&parameter))
+        return steps->getRange().getLength() + 1;
+    return 0;
+}
+} // namespace
+
+MidiLearn::MidiLearn(ParameterSources& parameterSources) : sources(parameterSources)
+{
+    for (size_t i = 0; i < audioParameterCount; ++i)
+        listSizes[i] = listSizeOf(sources.parameter((AudioParameter) i));
+    for (auto& parameter : parameterOfController)
+        parameter.store(unbound, std::memory_order_relaxed);
+}
+
+MidiLearn::~MidiLearn()
+{
+    deliverer.stopTimer();
+}
+
+void MidiLearn::learn(AudioParameter parameter)
+{
+    learning.store((int) parameter, std::memory_order_release);
+    changes.fetch_add(1, std::memory_order_acq_rel);
+    keepDelivering();
+}
+
+void MidiLearn::cancelLearning() noexcept
+{
+    if (learning.exchange(unbound, std::memory_order_acq_rel) != unbound)
+        changes.fetch_add(1, std::memory_order_acq_rel);
+}
+
+std::optional<AudioParameter> MidiLearn::learningParameter() const noexcept
+{
+    const int parameter = learning.load(std::memory_order_acquire);
+    if (parameter == unbound)
+        return std::nullopt;
+    return (AudioParameter) parameter;
+}
+
+std::optional<int> MidiLearn::controllerOf(AudioParameter parameter) const noexcept
+{
+    for (int controller = 0; controller < controllerCount; ++controller)
+        if (parameterOfController[(size_t) controller].load(std::memory_order_acquire) == (int) parameter)
+            return controller;
+    return std::nullopt;
+}
+
+void MidiLearn::forget(AudioParameter parameter)
+{
+    for (auto& bound : parameterOfController)
+        if (bound.load(std::memory_order_relaxed) == (int) parameter)
+            bound.store(unbound, std::memory_order_release);
+    changes.fetch_add(1, std::memory_order_acq_rel);
+}
+
+MidiLearn::Bindings MidiLearn::bindings() const noexcept
+{
+    Bindings copy{};
+    for (size_t i = 0; i < copy.size(); ++i)
+        copy[i] = parameterOfController[i].load(std::memory_order_acquire);
+    return copy;
+}
+
+void MidiLearn::replaceBindings(const Bindings& replacement)
+{
+    learning.store(unbound, std::memory_order_release);
+    for (size_t i = 0; i < replacement.size(); ++i)
+    {
+        const auto parameter = replacement[i];
+        const bool known = parameter >= 0 && (size_t) parameter < audioParameterCount;
+        parameterOfController[i].store(known ? parameter : unbound, std::memory_order_release);
+    }
+    changes.fetch_add(1, std::memory_order_acq_rel);
+    keepDelivering();
+}
+
+void MidiLearn::handleControllers(const juce::MidiBuffer& midi) noexcept QUELOVST_NONBLOCKING
+{
+    for (const auto event : midi)
+    {
+        const auto* data = event.data;
+        if (event.numBytes < 3 || (data[0] & 0xf0) != 0xb0)
+            continue;
+        const int controller = data[1], value = data[2];
+        if (controller >= controllerCount || value > 127)
+            continue;
+
+        int parameter = parameterOfController[(size_t) controller].load(std::memory_order_acquire);
+        int pending = learning.load(std::memory_order_acquire);
+        if (pending != unbound && learning.compare_exchange_strong(pending, unbound, std::memory_order_acq_rel))
+        {
+            bind(controller, pending);
+            parameter = pending;
+        }
+        if (parameter != unbound)
+            move(parameter, value);
+    }
+}
+
+void MidiLearn::bind(int controller, int parameter) noexcept
+{
+    // A parameter follows one controller, and a controller drives one parameter.
+    for (auto& bound : parameterOfController)
+        if (bound.load(std::memory_order_relaxed) == parameter)
+            bound.store(unbound, std::memory_order_release);
+    parameterOfController[(size_t) controller].store((int8_t) parameter, std::memory_order_release);
+    changes.fetch_add(1, std::memory_order_acq_rel);
+}
+
+float MidiLearn::normalisedValue(AudioParameter parameter, int controllerValue) const noexcept
+{
+    const int value = juce::jlimit(0, 127, controllerValue);
+    const int entries = listSizes[(size_t) parameter];
+    if (entries == 0)
+        return (float) value / 127.0f;
+    if (entries < 2)
+        return 0.0f;
+    const int entry = value * entries / 128;
+    return (float) entry / (float) (entries - 1);
+}
+
+void MidiLearn::move(int parameter, int controllerValue) noexcept
+{
+    const auto which = (AudioParameter) parameter;
+    auto& target = sources.parameter(which);
+    const float normalised = normalisedValue(which, controllerValue);
+    if (target.convertFrom0to1(normalised) == target.convertFrom0to1(target.getValue()))
+        return;
+    // Setting the value alone takes no lock; its listeners are told on the message thread.
+    target.setValue(normalised);
+    sources.takeQuietlySetValue(which);
+    movedParameters.fetch_or(1u << parameter, std::memory_order_acq_rel);
+}
+
+void MidiLearn::deliverChanges()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    const auto moved = movedParameters.exchange(0, std::memory_order_acq_rel);
+    for (size_t i = 0; i < audioParameterCount; ++i)
+    {
+        const auto bit = 1u << i;
+        auto& parameter = sources.parameter((AudioParameter) i);
+        if ((moved & bit) != 0)
+        {
+            if ((openGestures & bit) == 0)
+                parameter.beginChangeGesture();
+            openGestures |= bit;
+            lastMoveMs[i] = now;
+            parameter.sendValueChangedMessageToListeners(parameter.getValue());
+        }
+        else if ((openGestures & bit) != 0 && now - lastMoveMs[i] >= gestureEndsAfterMs)
+        {
+            openGestures &= ~bit;
+            parameter.endChangeGesture();
+        }
+    }
+}
+
+bool MidiLearn::isIdle() const noexcept
+{
+    if (openGestures != 0 || movedParameters.load(std::memory_order_acquire) != 0 ||
+        learning.load(std::memory_order_acquire) != unbound)
+        return false;
+    for (const auto& parameter : parameterOfController)
+        if (parameter.load(std::memory_order_acquire) != unbound)
+            return false;
+    return true;
+}
+
+void MidiLearn::keepDelivering()
+{
+    if (!deliverer.isTimerRunning())
+        deliverer.startTimerHz(deliveriesPerSecond);
+}
+
+void MidiLearn::Deliverer::timerCallback()
+{
+    learn.deliverChanges();
+    if (learn.isIdle())
+        stopTimer();
+}
+} // namespace quelo

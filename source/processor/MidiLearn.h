@@ -1,0 +1,100 @@
+#pragma once
+
+#include "common/Realtime.h"
+#include "processor/AudioParameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+
+namespace quelo
+{
+/** Hardware controllers bound to parameters. A control change on any channel whose controller is
+    bound moves that parameter on the audio thread, in the block it arrives in; the host and the
+    window hear of it from the message thread, as they hear of a knob turned in the window.
+
+    A controller drives one parameter and a parameter follows one controller. Controllers 120 to
+    127 are MIDI's channel mode messages and are never bound. */
+class MidiLearn final
+{
+public:
+    static constexpr int controllerCount = 120;
+    static constexpr int8_t unbound = -1;
+    /** The parameter each controller drives, as an AudioParameter index, or `unbound`. */
+    using Bindings = std::array<int8_t, controllerCount>;
+
+    explicit MidiLearn(ParameterSources& sources);
+    ~MidiLearn();
+
+    // Message thread
+
+    /** Binds the next control change that arrives to the parameter. */
+    void learn(AudioParameter parameter);
+    void cancelLearning() noexcept;
+    std::optional<AudioParameter> learningParameter() const noexcept;
+    std::optional<int> controllerOf(AudioParameter parameter) const noexcept;
+    void forget(AudioParameter parameter);
+    Bindings bindings() const noexcept;
+    /** Sets every binding at once, as a restored state does; a pending learn is cancelled. */
+    void replaceBindings(const Bindings& replacement);
+    /** Grows by one whenever a binding or the pending learn changes, on either thread. */
+    uint32_t changeCount() const noexcept { return changes.load(std::memory_order_acquire); }
+    /** Tells the parameters' listeners (the host, the window, the tree) of the values controllers
+        set since the last call, each inside a change gesture that ends once its controller rests. */
+    void deliverChanges();
+
+    // Audio thread
+
+    /** Applies the block's control changes: learns, then moves bound parameters. The buffer is
+        left as it is. */
+    void handleControllers(const juce::MidiBuffer& midi) noexcept QUELOVST_NONBLOCKING;
+
+    /** The normalised value a controller value 0..127 gives a parameter: a continuous one follows
+        in proportion, a list is divided evenly among its entries, a switch is on from 64. */
+    float normalisedValue(AudioParameter parameter, int controllerValue) const noexcept;
+
+    // Saved state
+    static constexpr const char* stateTag = "MIDI_LEARN";
+    static constexpr const char* bindingTag = "BINDING";
+    /** The bindings as a child for a saved state, or an invalid tree when there are none, so that
+        a state without bindings keeps its bytes. */
+    static juce::ValueTree toState(const Bindings& bindings);
+    /** The bindings a state's child names. Entries with a controller outside 0..119 or a
+        parameter that does not exist are dropped; a later entry for the same controller or the
+        same parameter replaces an earlier one. */
+    static Bindings fromState(const juce::XmlElement& child);
+
+private:
+    class Deliverer final : public juce::Timer
+    {
+    public:
+        explicit Deliverer(MidiLearn& owner) : learn(owner) {}
+        void timerCallback() override;
+
+    private:
+        MidiLearn& learn;
+    };
+
+    void bind(int controller, int parameter) noexcept;
+    void move(int parameter, int controllerValue) noexcept;
+    bool isIdle() const noexcept;
+    void keepDelivering();
+
+    ParameterSources& sources;
+    std::array<int, audioParameterCount> listSizes{}; // 0 for a continuous parameter
+    std::array<std::atomic<int8_t>, controllerCount> parameterOfController{};
+    std::atomic<int> learning{ unbound };
+    std::atomic<uint32_t> changes{ 0 };
+    std::atomic<uint32_t> movedParameters{ 0 }; // one bit per AudioParameter
+
+    // Message thread only
+    uint32_t openGestures = 0;
+    std::array<juce::uint32, audioParameterCount> lastMoveMs{};
+    Deliverer deliverer{ *this };
+
+    static_assert(audioParameterCount <= 32, "one bit per parameter in movedParameters");
+};
+} // namespace quelo

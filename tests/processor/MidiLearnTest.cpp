@@ -1,0 +1,235 @@
+#include "support/ProcessorHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace quelo::test;
+using P = quelo::AudioParameter;
+
+namespace
+{
+constexpr int blockSize = 256;
+
+/** The value a parameter holds this moment, which the tree's raw value shows only once its
+    listeners have heard of it. */
+float valueNow(ZYRVSTAudioProcessor& processor, const char* id)
+{
+    auto* parameter = processor.apvts.getParameter(id);
+    return parameter->convertFrom0to1(parameter->getValue());
+}
+
+juce::MidiBuffer controlChange(int controller, int value, int sample = 0, int channel = 1)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::controllerEvent(channel, controller, value), sample);
+    return midi;
+}
+
+/** A prepared processor holding a note on a saw, so that the filter is heard. */
+struct Playing
+{
+    Playing()
+    {
+        setRaw(processor, "oscType", 0);
+        processor.prepareToPlay(48000.0, blockSize);
+        juce::MidiBuffer note;
+        note.addEvent(juce::MidiMessage::noteOn(1, 45, 1.0f), 0);
+        block(note);
+    }
+
+    juce::AudioBuffer<float> block(juce::MidiBuffer midi = {})
+    {
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        processor.processBlock(buffer, midi);
+        return buffer;
+    }
+
+    /** Binds a controller to a parameter the way a user does, through a block. */
+    void bind(int controller, P parameter, int value)
+    {
+        processor.getMidiLearn().learn(parameter);
+        block(controlChange(controller, value));
+    }
+
+    ZYRVSTAudioProcessor processor;
+};
+
+bool sameSamples(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (std::memcmp(a.getReadPointer(c), b.getReadPointer(c), sizeof(float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+    return true;
+}
+} // namespace
+
+TEST(MidiLearn, TheNextControlChangeBindsTheParameterLearntAndMovesItInTheBlockItArrivesIn)
+{
+    Playing learnt, setByHand;
+    auto& learn = learnt.processor.getMidiLearn();
+    learn.learn(P::cutoff);
+    ASSERT_EQ(learn.learningParameter(), P::cutoff);
+
+    // Late in the block and on channel 7: any channel binds.
+    const auto heard = learnt.block(controlChange(74, 20, 200, 7));
+    EXPECT_EQ(learn.controllerOf(P::cutoff), 74);
+    EXPECT_FALSE(learn.learningParameter().has_value());
+    EXPECT_EQ(valueNow(learnt.processor, "cutoff"), 20.0f);
+
+    setRaw(setByHand.processor, "cutoff", 20);
+    EXPECT_TRUE(sameSamples(heard, setByHand.block())) << "the block plays the new cutoff";
+
+    learnt.block(controlChange(74, 90, 10, 16));
+    EXPECT_EQ(valueNow(learnt.processor, "cutoff"), 90.0f);
+}
+
+TEST(MidiLearn, ChannelModeMessagesNeitherBindNorMoveAndACancelledLearnBindsNothing)
+{
+    Playing playing;
+    auto& learn = playing.processor.getMidiLearn();
+    learn.learn(P::resonance);
+    for (int mode = 120; mode < 128; ++mode)
+        playing.block(controlChange(mode, 0));
+    EXPECT_EQ(learn.learningParameter(), P::resonance);
+    EXPECT_FALSE(learn.controllerOf(P::resonance).has_value());
+
+    learn.cancelLearning();
+    playing.block(controlChange(71, 100));
+    EXPECT_FALSE(learn.controllerOf(P::resonance).has_value());
+    EXPECT_EQ(valueNow(playing.processor, "resonance"), 0.0f);
+}
+
+TEST(MidiLearn, AControllerDrivesOneParameterAndAParameterFollowsOneController)
+{
+    Playing playing;
+    auto& learn = playing.processor.getMidiLearn();
+    playing.bind(74, P::cutoff, 10);
+    playing.bind(74, P::resonance, 30); // a bound controller moves to the new parameter
+    EXPECT_FALSE(learn.controllerOf(P::cutoff).has_value());
+    EXPECT_EQ(learn.controllerOf(P::resonance), 74);
+
+    playing.bind(71, P::resonance, 40); // the parameter leaves its old controller
+    EXPECT_EQ(learn.controllerOf(P::resonance), 71);
+    EXPECT_EQ(learn.bindings()[74], quelo::MidiLearn::unbound);
+
+    learn.forget(P::resonance);
+    playing.block(controlChange(71, 99));
+    EXPECT_FALSE(learn.controllerOf(P::resonance).has_value());
+    EXPECT_EQ(valueNow(playing.processor, "resonance"), 40.0f);
+    EXPECT_EQ(valueNow(playing.processor, "cutoff"), 10.0f);
+}
+
+TEST(MidiLearn, EachKindOfParameterTakesTheControllersWholeRange)
+{
+    struct Case
+    {
+        P parameter;
+        const char* id;
+        std::array<float, 4> at0_63_64_127;
+    };
+    const Case cases[] = {
+        { P::cutoff, "cutoff", { 0, 63, 64, 127 } }, // continuous, in proportion
+        { P::egInt, "egInt", { 0, 63, 64, 127 } },   // bipolar, centre at 64
+        { P::oscType, "oscType", { 0, 7, 8, 15 } },  // 16 entries, 8 values each
+        { P::wave, "wave", { 0, 37, 38, 75 } },      // 76 entries
+        { P::fxSelect, "fxSelect", { 0, 3, 3, 6 } }, // 7 entries
+        { P::fxChain, "fxChain", { 0, 2, 2, 4 } },   // 5 entries
+        { P::rollType, "rollType", { 0, 1, 1, 2 } }, // 3 entries
+        { P::ampEg, "ampEg", { 0, 0, 1, 1 } },       // a switch is on from 64
+        { P::bpmSync, "bpmSync", { 0, 0, 1, 1 } },
+    };
+    const int values[] = { 0, 63, 64, 127 };
+    for (const auto& c : cases)
+    {
+        Playing playing;
+        playing.bind(10, c.parameter, 127);
+        for (size_t i = 0; i < 4; ++i)
+        {
+            playing.block(controlChange(10, values[i]));
+            EXPECT_EQ(valueNow(playing.processor, c.id), c.at0_63_64_127[i]) << c.id << " at " << values[i];
+        }
+    }
+}
+
+TEST(MidiLearn, AnUnboundControllerChangesNeitherAParameterNorTheSound)
+{
+    Playing withControllers, without;
+    withControllers.bind(74, P::cutoff, 40);
+    without.bind(74, P::cutoff, 40);
+
+    juce::MidiBuffer unbound;
+    for (int controller = 0; controller < 120; ++controller)
+        if (controller != 74)
+            unbound.addEvent(juce::MidiMessage::controllerEvent(1 + controller % 16, controller, 5), controller);
+    const auto heard = withControllers.block(unbound);
+
+    EXPECT_TRUE(sameSamples(heard, without.block()));
+    for (size_t i = 0; i < quelo::audioParameterCount; ++i)
+    {
+        const auto* id = quelo::idOf((P) i);
+        EXPECT_EQ(valueNow(withControllers.processor, id), valueNow(without.processor, id)) << id;
+    }
+}
+
+namespace
+{
+/** What the host hears: parameter changes and gestures, with whether they came during a block. */
+struct HostEar final : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
+    {
+        changes.push_back({ index, value, inBlock });
+    }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override
+    {
+        gestures.push_back("begin " + std::to_string(index));
+    }
+    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override
+    {
+        gestures.push_back("end " + std::to_string(index));
+    }
+
+    struct Change
+    {
+        int index;
+        float value;
+        bool duringABlock;
+    };
+    std::vector<Change> changes;
+    std::vector<std::string> gestures;
+    bool inBlock = false;
+};
+} // namespace
+
+TEST(MidiLearn, TheHostHearsOfAControllersMoveFromTheMessageThreadInsideOneGesture)
+{
+    Playing playing;
+    playing.bind(74, P::cutoff, 127); // the value it holds: nothing to tell
+    auto& learn = playing.processor.getMidiLearn();
+
+    HostEar host;
+    playing.processor.addListener(&host);
+    const int cutoff = playing.processor.apvts.getParameter("cutoff")->getParameterIndex();
+    host.inBlock = true;
+    for (int value : { 30, 31, 32 })
+        playing.block(controlChange(74, value));
+    host.inBlock = false;
+    EXPECT_TRUE(host.changes.empty()) << "nothing is told from the audio thread";
+
+    learn.deliverChanges();
+    ASSERT_EQ(host.changes.size(), 1u);
+    EXPECT_EQ(host.changes[0].index, cutoff);
+    EXPECT_FLOAT_EQ(host.changes[0].value, 32.0f / 127.0f);
+    EXPECT_EQ(raw(playing.processor, "cutoff"), 32.0f) << "the tree holds the value once told";
+
+    playing.block(controlChange(74, 33));
+    learn.deliverChanges();
+    const auto begin = "begin " + std::to_string(cutoff), end = "end " + std::to_string(cutoff);
+    EXPECT_EQ(host.gestures, std::vector<std::string>{ begin }) << "one gesture while it moves";
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    learn.deliverChanges();
+    EXPECT_EQ(host.gestures, (std::vector<std::string>{ begin, end }));
+    playing.processor.removeListener(&host);
+}
