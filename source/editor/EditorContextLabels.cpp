@@ -303,7 +303,10 @@ bool ZYRVSTAudioProcessorEditor::oscTypeChosenHere()
     return oscTypeGestures.takeEndedGesture() && !applyingSound;
 }
 
-ZYRVSTAudioProcessorEditor::GestureWatcher::GestureWatcher(juce::AudioProcessorParameter* watched) : parameter(watched)
+ZYRVSTAudioProcessorEditor::GestureWatcher::GestureWatcher(juce::AudioProcessorParameter* watched,
+                                                           const quelo::MidiLearn& midiLearn)
+    : parameter(watched)
+    , learn(midiLearn)
 {
     if (parameter != nullptr)
         parameter->addListener(this);
@@ -317,7 +320,7 @@ ZYRVSTAudioProcessorEditor::GestureWatcher::~GestureWatcher()
 
 void ZYRVSTAudioProcessorEditor::GestureWatcher::parameterGestureChanged(int, bool starting)
 {
-    if (!starting)
+    if (!starting && !learn.isDelivering())
         gestureEnded = true;
 }
 

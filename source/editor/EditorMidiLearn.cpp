@@ -1,6 +1,8 @@
 #include "editor/EditorTexts.h"
 #include "editor/Palette.h"
+
 #include "editor/PluginEditor.h"
+#include <algorithm>
 
 using Editor = ZYRVSTAudioProcessorEditor;
 using P = quelo::AudioParameter;
@@ -19,17 +21,17 @@ void Editor::installMidiLearn()
     auto knob = [&](Dial& dial, P parameter)
     {
         dial.slider.onContextMenu = offerMenu(parameter);
-        learnableControls.emplace_back(&dial.slider, parameter);
+        learnableControls[(size_t) parameter] = &dial.slider;
     };
     auto list = [&](LabeledCombo& labeled, P parameter)
     {
         labeled.combo.onContextMenu = offerMenu(parameter);
-        learnableControls.emplace_back(&labeled.combo, parameter);
+        learnableControls[(size_t) parameter] = &labeled.combo;
     };
     auto toggle = [&](LabeledToggle& labeled, P parameter)
     {
         labeled.button.onContextMenu = offerMenu(parameter);
-        learnableControls.emplace_back(&labeled.button, parameter);
+        learnableControls[(size_t) parameter] = &labeled.button;
     };
 
     list(oscTypeCombo, P::oscType);
@@ -63,7 +65,7 @@ void Editor::installMidiLearn()
     knob(fx1Edit2Dial, P::fx1Edit2);
     knob(fx2Edit2Dial, P::fx2Edit2);
     knob(fx3Edit2Dial, P::fx3Edit2);
-    jassert(learnableControls.size() == quelo::audioParameterCount);
+    jassert(std::find(learnableControls.begin(), learnableControls.end(), nullptr) == learnableControls.end());
 
     addMouseListener(&learnCanceller, true);
     refreshMidiLearnDisplay();
@@ -71,8 +73,7 @@ void Editor::installMidiLearn()
 
 juce::Component& Editor::controlFor(P parameter)
 {
-    // Every parameter has its control (installMidiLearn), and the list is in parameter order.
-    return *learnableControls[(size_t) parameter].first;
+    return *learnableControls[(size_t) parameter]; // every parameter has one (installMidiLearn)
 }
 
 juce::PopupMenu Editor::midiLearnMenu(P parameter)
@@ -103,11 +104,11 @@ juce::PopupMenu Editor::midiLearnMenu(P parameter)
 
 bool Editor::cancelMidiLearn()
 {
-    auto& learn = processorRef.getMidiLearn();
-    if (!learn.learningParameter())
+    // A controller may have bound the parameter a moment ago: that binding stands.
+    if (!processorRef.getMidiLearn().cancelLearning())
         return false;
-    learn.cancelLearning();
     shownLearning.reset();
+    repaint(); // the outline goes
     seedLabel.setText(quelo::editortext::learnCancelled, juce::dontSendNotification);
     seedLabel.setTooltip({});
     refreshMidiLearnDisplay();
@@ -119,9 +120,10 @@ void Editor::refreshMidiLearnDisplay()
     namespace text = quelo::editortext;
     auto& learn = processorRef.getMidiLearn();
     shownLearnChanges = learn.changeCount();
-    for (auto& [control, parameter] : learnableControls)
+    for (size_t i = 0; i < learnableControls.size(); ++i)
     {
-        const auto controller = learn.controllerOf(parameter);
+        auto* control = learnableControls[i];
+        const auto controller = learn.controllerOf((P) i);
         if (auto* tooltip = dynamic_cast<juce::SettableTooltipClient*>(control))
             tooltip->setTooltip(controller ? text::boundCcTip(*controller) : juce::String());
     }

@@ -76,6 +76,8 @@ ZYRVSTAudioProcessorEditor::ZYRVSTAudioProcessorEditor(ZYRVSTAudioProcessor& own
 ZYRVSTAudioProcessorEditor::~ZYRVSTAudioProcessorEditor()
 {
     stopTimer();
+    // A learn waiting for a controller is not left behind where nobody sees it.
+    processorRef.getMidiLearn().cancelLearning();
     juce::Desktop::getInstance().removeFocusChangeListener(this);
     setLookAndFeel(nullptr);
     bpmSyncAttachment.reset();

@@ -312,7 +312,8 @@ public:
     class GestureWatcher : private juce::AudioProcessorParameter::Listener
     {
     public:
-        explicit GestureWatcher(juce::AudioProcessorParameter* watched);
+        /** Gestures that MIDI learn opens to tell of a controller's move are no choice made here. */
+        GestureWatcher(juce::AudioProcessorParameter* watched, const quelo::MidiLearn& midiLearn);
         ~GestureWatcher() override;
         /** True once after a gesture has ended. */
         bool takeEndedGesture() { return gestureEnded.exchange(false); }
@@ -322,9 +323,10 @@ public:
         void parameterGestureChanged(int, bool starting) override;
 
         juce::AudioProcessorParameter* parameter;
+        const quelo::MidiLearn& learn;
         std::atomic<bool> gestureEnded{ false };
     };
-    GestureWatcher oscTypeGestures{ processorRef.apvts.getParameter("oscType") };
+    GestureWatcher oscTypeGestures{ processorRef.apvts.getParameter("oscType"), processorRef.getMidiLearn() };
     // Hosts and the standalone app show tooltips only through a window made for them; a child of
     // this window, so that it lives and dies with it.
     juce::TooltipWindow tooltipWindow{ this, 600 };
@@ -341,7 +343,7 @@ public:
         ZYRVSTAudioProcessorEditor& editor;
     };
     LearnCanceller learnCanceller{ *this };
-    std::vector<std::pair<juce::Component*, quelo::AudioParameter>> learnableControls;
+    std::array<juce::Component*, quelo::audioParameterCount> learnableControls{}; // by parameter
     juce::uint32 shownLearnChanges = 0;
     std::optional<quelo::AudioParameter> shownLearning;
 

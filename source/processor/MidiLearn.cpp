@@ -4,9 +4,6 @@ namespace quelo
 {
 namespace
 {
-// How long a controller rests before its change gesture ends: hosts then take a knob turned on
-// the controller as one edit, for undo and for automation in touch mode.
-constexpr juce::uint32 gestureEndsAfterMs = 300;
 constexpr int deliveriesPerSecond = 30;
 
 int listSizeOf(const juce::RangedAudioParameter& parameter)
@@ -27,24 +24,32 @@ MidiLearn::MidiLearn(ParameterSources& parameterSources) : sources(parameterSour
         listSizes[i] = listSizeOf(sources.parameter((AudioParameter) i));
     for (auto& parameter : parameterOfController)
         parameter.store(unbound, std::memory_order_relaxed);
+    for (size_t i = 0; i < audioParameterCount; ++i)
+        sources.parameter((AudioParameter) i).addListener(this);
+    // Always running: started here, on the thread that makes the processor, it never races a
+    // start or a stop on another.
+    deliverer.startTimerHz(deliveriesPerSecond);
 }
 
 MidiLearn::~MidiLearn()
 {
     deliverer.stopTimer();
+    for (size_t i = 0; i < audioParameterCount; ++i)
+        sources.parameter((AudioParameter) i).removeListener(this);
 }
 
 void MidiLearn::learn(AudioParameter parameter)
 {
     learning.store((int) parameter, std::memory_order_release);
     changes.fetch_add(1, std::memory_order_acq_rel);
-    keepDelivering();
 }
 
-void MidiLearn::cancelLearning() noexcept
+bool MidiLearn::cancelLearning() noexcept
 {
-    if (learning.exchange(unbound, std::memory_order_acq_rel) != unbound)
-        changes.fetch_add(1, std::memory_order_acq_rel);
+    if (learning.exchange(unbound, std::memory_order_acq_rel) == unbound)
+        return false;
+    changes.fetch_add(1, std::memory_order_acq_rel);
+    return true;
 }
 
 std::optional<AudioParameter> MidiLearn::learningParameter() const noexcept
@@ -89,7 +94,6 @@ void MidiLearn::replaceBindings(const Bindings& replacement)
         parameterOfController[i].store(known ? parameter : unbound, std::memory_order_release);
     }
     changes.fetch_add(1, std::memory_order_acq_rel);
-    keepDelivering();
 }
 
 void MidiLearn::handleControllers(const juce::MidiBuffer& midi) noexcept QUELOVST_NONBLOCKING
@@ -147,54 +151,39 @@ void MidiLearn::move(int parameter, int controllerValue) noexcept
     // Setting the value alone takes no lock; its listeners are told on the message thread.
     target.setValue(normalised);
     sources.takeQuietlySetValue(which);
+    controllerValues[(size_t) parameter].store(normalised, std::memory_order_relaxed);
     movedParameters.fetch_or(1u << parameter, std::memory_order_acq_rel);
 }
 
 void MidiLearn::deliverChanges()
 {
-    const auto now = juce::Time::getMillisecondCounter();
     const auto moved = movedParameters.exchange(0, std::memory_order_acq_rel);
+    if (moved == 0)
+        return;
+    delivering = true;
     for (size_t i = 0; i < audioParameterCount; ++i)
     {
-        const auto bit = 1u << i;
+        if ((moved & (1u << i)) == 0)
+            continue;
         auto& parameter = sources.parameter((AudioParameter) i);
-        if ((moved & bit) != 0)
-        {
-            if ((openGestures & bit) == 0)
-                parameter.beginChangeGesture();
-            openGestures |= bit;
-            lastMoveMs[i] = now;
-            parameter.sendValueChangedMessageToListeners(parameter.getValue());
-        }
-        else if ((openGestures & bit) != 0 && now - lastMoveMs[i] >= gestureEndsAfterMs)
-        {
-            openGestures &= ~bit;
+        // A gesture inside one the window holds open would nest, which hosts do not expect.
+        const bool ownGesture = othersGestures[i] == 0;
+        if (ownGesture)
+            parameter.beginChangeGesture();
+        // The controller's value, not the parameter's: a host may have sent back an older one.
+        parameter.setValueNotifyingHost(controllerValues[i].load(std::memory_order_relaxed));
+        if (ownGesture)
             parameter.endChangeGesture();
-        }
     }
+    delivering = false;
 }
 
-bool MidiLearn::isIdle() const noexcept
+void MidiLearn::parameterGestureChanged(int parameterIndex, bool starting)
 {
-    if (openGestures != 0 || movedParameters.load(std::memory_order_acquire) != 0 ||
-        learning.load(std::memory_order_acquire) != unbound)
-        return false;
-    for (const auto& parameter : parameterOfController)
-        if (parameter.load(std::memory_order_acquire) != unbound)
-            return false;
-    return true;
-}
-
-void MidiLearn::keepDelivering()
-{
-    if (!deliverer.isTimerRunning())
-        deliverer.startTimerHz(deliveriesPerSecond);
-}
-
-void MidiLearn::Deliverer::timerCallback()
-{
-    learn.deliverChanges();
-    if (learn.isIdle())
-        stopTimer();
+    if (delivering)
+        return;
+    for (size_t i = 0; i < audioParameterCount; ++i)
+        if (sources.parameter((AudioParameter) i).getParameterIndex() == parameterIndex)
+            othersGestures[i] = std::max(0, othersGestures[i] + (starting ? 1 : -1));
 }
 } // namespace quelo

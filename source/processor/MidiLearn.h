@@ -18,7 +18,7 @@ namespace quelo
 
     A controller drives one parameter and a parameter follows one controller. Controllers 120 to
     127 are MIDI's channel mode messages and are never bound. */
-class MidiLearn final
+class MidiLearn final : private juce::AudioProcessorParameter::Listener
 {
 public:
     static constexpr int controllerCount = 120;
@@ -27,13 +27,14 @@ public:
     using Bindings = std::array<int8_t, controllerCount>;
 
     explicit MidiLearn(ParameterSources& sources);
-    ~MidiLearn();
+    ~MidiLearn() override;
 
     // Message thread
 
     /** Binds the next control change that arrives to the parameter. */
     void learn(AudioParameter parameter);
-    void cancelLearning() noexcept;
+    /** Returns whether a learn was pending; a controller may have ended it a moment before. */
+    bool cancelLearning() noexcept;
     std::optional<AudioParameter> learningParameter() const noexcept;
     std::optional<int> controllerOf(AudioParameter parameter) const noexcept;
     void forget(AudioParameter parameter);
@@ -43,8 +44,15 @@ public:
     /** Grows by one whenever a binding or the pending learn changes, on either thread. */
     uint32_t changeCount() const noexcept { return changes.load(std::memory_order_acquire); }
     /** Tells the parameters' listeners (the host, the window, the tree) of the values controllers
-        set since the last call, each inside a change gesture that ends once its controller rests. */
+        set since the last call, each as one edit in a change gesture of its own unless the window
+        holds one open. The value told is the controller's, even where the host has since sent an
+        older one back. Called 30 times a second on the message thread. */
     void deliverChanges();
+    /** Whether deliverChanges is telling listeners now, so that they can tell its gestures from the
+        window's. */
+    bool isDelivering() const noexcept { return delivering; }
+    /** The parameters (one bit each) that controllers moved since the last delivery. */
+    uint32_t undeliveredParameters() const noexcept { return movedParameters.load(std::memory_order_acquire); }
 
     // Audio thread
 
@@ -72,7 +80,7 @@ private:
     {
     public:
         explicit Deliverer(MidiLearn& owner) : learn(owner) {}
-        void timerCallback() override;
+        void timerCallback() override { learn.deliverChanges(); }
 
     private:
         MidiLearn& learn;
@@ -80,19 +88,20 @@ private:
 
     void bind(int controller, int parameter) noexcept;
     void move(int parameter, int controllerValue) noexcept;
-    bool isIdle() const noexcept;
-    void keepDelivering();
+    void parameterValueChanged(int, float) override {}
+    void parameterGestureChanged(int parameterIndex, bool starting) override;
 
     ParameterSources& sources;
     std::array<int, audioParameterCount> listSizes{}; // 0 for a continuous parameter
     std::array<std::atomic<int8_t>, controllerCount> parameterOfController{};
     std::atomic<int> learning{ unbound };
     std::atomic<uint32_t> changes{ 0 };
-    std::atomic<uint32_t> movedParameters{ 0 }; // one bit per AudioParameter
+    std::atomic<uint32_t> movedParameters{ 0 };                             // one bit per AudioParameter
+    std::array<std::atomic<float>, audioParameterCount> controllerValues{}; // normalised, as last set
 
     // Message thread only
-    uint32_t openGestures = 0;
-    std::array<juce::uint32, audioParameterCount> lastMoveMs{};
+    std::array<int, audioParameterCount> othersGestures{}; // open gestures not of this class
+    bool delivering = false;
     Deliverer deliverer{ *this };
 
     static_assert(audioParameterCount <= 32, "one bit per parameter in movedParameters");

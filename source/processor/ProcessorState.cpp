@@ -10,26 +10,28 @@
 namespace
 {
 /** A controller sets its parameter on the audio thread, and the tree hears of it when the message
-    thread tells the parameter's listeners, a little later; a state saved in between (on whatever
-    thread the host saves) takes the parameter's own value. Where the two agree nothing changes. */
-void takeValuesTheTreeHasNotHeardOf(juce::ValueTree& state, juce::AudioProcessorValueTreeState& tree)
+    thread tells the parameter's listeners, a little later: a state saved in between takes those
+    parameters' own values. */
+void takeValuesControllersSet(juce::ValueTree& state, uint32_t undelivered, const quelo::ParameterSources& sources)
 {
-    for (auto child : state)
+    for (size_t i = 0; i < quelo::audioParameterCount; ++i)
     {
-        const auto* parameter = tree.getParameter(child.getProperty("id").toString());
-        if (parameter == nullptr || !child.hasProperty("value"))
+        if ((undelivered & (1u << i)) == 0)
             continue;
-        const float now = parameter->convertFrom0to1(parameter->getValue());
-        if ((float) (double) child.getProperty("value") != now)
-            child.setProperty("value", now, nullptr);
+        const auto which = (quelo::AudioParameter) i;
+        auto child = state.getChildWithProperty("id", juce::String(quelo::idOf(which)));
+        const auto& parameter = sources.parameter(which);
+        if (child.isValid())
+            child.setProperty("value", parameter.convertFrom0to1(parameter.getValue()), nullptr);
     }
 }
 } // namespace
 
 void ZYRVSTAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
+    const auto undelivered = midiLearn.undeliveredParameters();
     auto state = apvts.copyState();
-    takeValuesTheTreeHasNotHeardOf(state, apvts);
+    takeValuesControllersSet(state, undelivered, parameterSources);
     if (pcmBankPath.isNotEmpty())
         state.setProperty(quelo::ids::pcmBankPathProperty, pcmBankPath, nullptr);
     // Older versions keep only the PARAM children, so they load a state with bindings as well.

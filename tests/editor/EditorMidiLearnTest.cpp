@@ -108,6 +108,27 @@ TEST_F(EditorTest, EveryParametersOwnControlOffersMidiLearnOnARightClickAndKeeps
     e.removeFromDesktop();
 }
 
+TEST_F(EditorTest, ALeftClickStillSwitchesASwitchAndOpensAList)
+{
+    auto& e = open();
+    e.addToDesktop(0);
+    e.setVisible(true);
+    const auto leftClick = [](juce::Component& control)
+    {
+        const auto click = pressOn(control, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+        control.mouseDown(click);
+        control.mouseUp(pressOn(control, juce::ModifierKeys()));
+    };
+    leftClick(e.rollToggle.button);
+    EXPECT_TRUE(e.rollToggle.button.getToggleState());
+    EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus()) << "no learn menu";
+    leftClick(e.filterTypeCombo.combo);
+    EXPECT_TRUE(e.filterTypeCombo.combo.isPopupActive());
+    e.filterTypeCombo.combo.hidePopup();
+    runMessagesUntil([] { return false; }, 20);
+    e.removeFromDesktop();
+}
+
 TEST_F(EditorTest, LearningShowsItselfEndsAtEscapeOrAClickAndTheBindingShowsInTooltipAndMenu)
 {
     auto& e = open();

@@ -10,8 +10,8 @@ using HostMidiLearn = InHost;
 struct Ear final : juce::AudioProcessorParameter::Listener
 {
     void parameterValueChanged(int, float) override { ++changes; }
-    void parameterGestureChanged(int, bool) override {}
-    std::atomic<int> changes{ 0 };
+    void parameterGestureChanged(int, bool starting) override { ++(starting ? begins : ends); }
+    std::atomic<int> changes{ 0 }, begins{ 0 }, ends{ 0 };
 };
 
 juce::AudioProcessorParameter* parameterNamed(juce::AudioPluginInstance& plugin, const juce::String& name)
@@ -74,6 +74,11 @@ TEST_P(HostMidiLearn, AStatesBoundControllerMovesItsParameterAndTheHostHearsOfIt
     playControllers(*plugin, {});
     runMessageLoop(50);
     EXPECT_GT(ear.changes.load(), 0) << "the host heard of the change";
+    if (GetParam() == Format::vst3) // LV2 has no change gestures to report
+    {
+        EXPECT_GT(ear.begins.load(), 0) << "as an edit, inside a gesture";
+        EXPECT_EQ(ear.begins.load(), ear.ends.load());
+    }
     EXPECT_NEAR(cutoff->getValue(), 0.0f, 1e-6f);
     cutoff->removeListener(&ear);
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 using namespace quelo::test;
 using P = quelo::AudioParameter;
 
@@ -203,15 +201,17 @@ struct HostEar final : juce::AudioProcessorListener
 };
 } // namespace
 
-TEST(MidiLearn, TheHostHearsOfAControllersMoveFromTheMessageThreadInsideOneGesture)
+TEST(MidiLearn, TheHostHearsOfAControllersMoveFromTheMessageThreadAsAnEditOfItsOwn)
 {
     Playing playing;
     playing.bind(74, P::cutoff, 127); // the value it holds: nothing to tell
     auto& learn = playing.processor.getMidiLearn();
+    auto* parameter = playing.processor.apvts.getParameter("cutoff");
 
     HostEar host;
     playing.processor.addListener(&host);
-    const int cutoff = playing.processor.apvts.getParameter("cutoff")->getParameterIndex();
+    const int cutoff = parameter->getParameterIndex();
+    const auto begin = "begin " + std::to_string(cutoff), end = "end " + std::to_string(cutoff);
     host.inBlock = true;
     for (int value : { 30, 31, 32 })
         playing.block(controlChange(74, value));
@@ -222,14 +222,27 @@ TEST(MidiLearn, TheHostHearsOfAControllersMoveFromTheMessageThreadInsideOneGestu
     ASSERT_EQ(host.changes.size(), 1u);
     EXPECT_EQ(host.changes[0].index, cutoff);
     EXPECT_FLOAT_EQ(host.changes[0].value, 32.0f / 127.0f);
+    EXPECT_EQ(host.gestures, (std::vector<std::string>{ begin, end }));
     EXPECT_EQ(raw(playing.processor, "cutoff"), 32.0f) << "the tree holds the value once told";
+    learn.deliverChanges();
+    EXPECT_EQ(host.changes.size(), 1u) << "told once";
 
-    playing.block(controlChange(74, 33));
+    // The host sends 32 back late, after the controller went on to 50: 50 stands.
+    playing.block(controlChange(74, 50));
+    parameter->setValueNotifyingHost(32.0f / 127.0f);
+    playing.block();
     learn.deliverChanges();
-    const auto begin = "begin " + std::to_string(cutoff), end = "end " + std::to_string(cutoff);
-    EXPECT_EQ(host.gestures, std::vector<std::string>{ begin }) << "one gesture while it moves";
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_FLOAT_EQ(host.changes.back().value, 50.0f / 127.0f);
+    EXPECT_EQ(valueNow(playing.processor, "cutoff"), 50.0f);
+    playing.block();
+    EXPECT_EQ(playing.processor.getEngine().getParams().cutoff, 50.0f);
+
+    // While the window holds a gesture open, the move is told inside it.
+    host.gestures.clear();
+    parameter->beginChangeGesture();
+    playing.block(controlChange(74, 60));
     learn.deliverChanges();
+    parameter->endChangeGesture();
     EXPECT_EQ(host.gestures, (std::vector<std::string>{ begin, end }));
     playing.processor.removeListener(&host);
 }

@@ -94,9 +94,9 @@ TEST(ParameterConcurrency, ControllersMoveParametersWhileBindingsChangeAndListen
         }
         learn.cancelLearning();
     }
-    learn.replaceBindings(bindings);
     running = false;
     audio.join();
+    learn.replaceBindings(bindings); // a learn can land up to the last block
 
     juce::AudioBuffer<float> buffer(2, 16);
     juce::MidiBuffer midi;

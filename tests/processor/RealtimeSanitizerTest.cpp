@@ -43,11 +43,13 @@ TEST(RealtimeSanitizer, ProcessBlockNeverBlocksThroughModelsEffectsBankSwapsImpo
     processor.setPlayHead(&head);
     processor.prepareToPlay(48000.0, 256);
 
-    // Controllers bound to the voice's continuous parameters move them in every block.
+    // Controllers bound to knobs, lists and switches move them in every block.
     quelo::MidiLearn::Bindings bindings;
     bindings.fill(quelo::MidiLearn::unbound);
     for (auto parameter : { P::tune, P::edit1, P::edit2, P::glide, P::cutoff, P::resonance, P::egInt, P::drive,
-                            P::egTime, P::modDepth, P::modSpeed, P::fx1Edit1, P::fx2Edit2, P::fx3Edit1 })
+                            P::egTime, P::modDepth, P::modSpeed, P::fx1Edit1, P::fx2Edit2, P::fx3Edit1,
+                            // and lists and switches the loop below leaves alone
+                            P::wave, P::rollType, P::modType, P::modDest, P::ampEg, P::bpmSync, P::roll })
         bindings[(size_t) parameter + 20] = (int8_t) parameter;
     processor.getMidiLearn().replaceBindings(bindings);
 
