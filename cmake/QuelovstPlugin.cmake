@@ -32,6 +32,7 @@ set(QUELOVST_SOURCES
   source/processor/PluginProcessor.cpp
   source/processor/ParameterLayout.cpp
   source/processor/ProcessorState.cpp
+  source/processor/ProcessorSleep.cpp
   source/processor/AudioParameters.cpp
   source/processor/MidiLearn.cpp
   source/processor/MidiLearnState.cpp

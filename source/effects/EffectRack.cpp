@@ -165,6 +165,8 @@ void ZYRVSTAudioProcessor::processFxRack(juce::AudioBuffer<float>& buffer, doubl
         // confirm; the rack's settings are already checked. A slot holds an effect only once it
         // has run, so only after a prepare gave it its lines, and only a prepare changes them.
         auto& slot = fxSlots[k];
+        const int startPos = slot.writePos;
+        const auto restarts = slot.restarts;
         if (slot.coefficients.holds(rack.types[k], rack.edits1[k], rack.edits2[k], tempo))
         {
             jassert(!slot.delayL.empty());
@@ -172,6 +174,7 @@ void ZYRVSTAudioProcessor::processFxRack(juce::AudioBuffer<float>& buffer, doubl
         }
         else
             processFxSlot(buffer, slot, rack.types[k], rack.edits1[k], rack.edits2[k], tempo);
+        quelo::noteTraversal(slot, startPos, restarts, buffer.getNumSamples());
     }
 }
 

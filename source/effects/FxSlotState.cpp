@@ -32,7 +32,64 @@ void resetSlot(FxSlotState& slot)
     slot.svf2LowL = slot.svf2BandL = slot.svf2LowR = slot.svf2BandR = 0.0f;
     slot.eqLowL = slot.eqLowR = 0.0f;
     slot.grainCountdown = 0;
+    slot.lastNonZeroAt = FxSlotState::neverNonZero;
+    ++slot.restarts;
     // heldL/R, grainLength, grainStart and grainStep are recomputed before their next use.
+}
+
+void noteTraversal(FxSlotState& slot, int startPos, uint32_t restartsBefore, int count) noexcept
+{
+    const int length = (int) slot.delayL.size();
+    if (length == 0 || count <= 0)
+        return;
+    if (slot.restarts != restartsBefore)
+    {
+        // The run started the lines afresh somewhere in it: take them as written up to its end.
+        slot.traversed += count;
+        slot.lastNonZeroAt = slot.traversed;
+        return;
+    }
+    // From the last entry passed backwards, so that a run that wrote sound stops at once. Of a run
+    // longer than the line, only the last turn's entries are still there.
+    const int seen = std::min(count, length);
+    int pos = (int) (((int64_t) startPos + count - 1) % length);
+    for (int k = 0; k < seen; ++k)
+    {
+        if (slot.delayL[(size_t) pos] != 0.0f || slot.delayR[(size_t) pos] != 0.0f)
+        {
+            slot.lastNonZeroAt = slot.traversed + count - k;
+            break;
+        }
+        pos = pos == 0 ? length - 1 : pos - 1;
+    }
+    slot.traversed += count;
+}
+
+bool isSilent(const FxSlotState& slot, int type) noexcept
+{
+    const auto length = (int64_t) slot.delayL.size();
+    if (slot.traversed - slot.lastNonZeroAt < length)
+        return false;
+    // A one-pole state that decays by a step of (0 - s) * a stops short of zero where that step
+    // is below the smallest normal float, which the flush of denormals makes zero: near
+    // 1.2e-38 / a. Whatever it still adds to the output lies below 1e-30, 600 dB down.
+    const auto quiet = [](float v) { return std::abs(v) < 1.0e-30f; };
+    const auto zero = [&quiet](auto... values) { return (quiet(values) && ...); };
+    const auto zeros = [&quiet](const std::array<float, 4>& values)
+    { return std::all_of(values.begin(), values.end(), quiet); };
+    switch (type)
+    {
+    case 6: return zeros(slot.apInL) && zeros(slot.apOutL) && zeros(slot.apInR) && zeros(slot.apOutR);
+    case 8:
+        return zero(slot.svfLowL, slot.svfBandL, slot.svfLowR, slot.svfBandR, slot.svf2LowL, slot.svf2BandL,
+                    slot.svf2LowR, slot.svf2BandR);
+    case 10: return zero(slot.envelope);
+    case 12: return zero(slot.heldL, slot.heldR);
+    case 13: return zero(slot.eqLowL, slot.eqLowR);
+    case 14:
+    case 15: return zero(slot.svfLowL, slot.svfBandL, slot.svfLowR, slot.svfBandR);
+    default: return true; // the delay-line effects, distortion and the ring modulator keep nothing else
+    }
 }
 
 int effectRoute(int select, int chain)

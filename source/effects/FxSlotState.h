@@ -62,6 +62,14 @@ struct FxSlotState : FxRunningState
     std::vector<float> delayR;
     int32_t writePos = 0;
     FxCoefficientCache coefficients; // of this rate and line length; a prepare starts it afresh
+
+    // Whether the lines hold anything but zeros. An entry changes only while the write position
+    // passes it, so each run looks at the entries it passed: once it has passed a whole line
+    // since the last entry that was not zero, the line is zero throughout.
+    static constexpr int64_t neverNonZero = INT64_MIN / 4;
+    int64_t traversed = 0;                // entries the write position has passed
+    int64_t lastNonZeroAt = neverNonZero; // the count when it passed the last entry not zero
+    uint32_t restarts = 0;                // resets, which move the write position back to 0
 };
 
 /** Eight seconds of audio, but never fewer than 4096 samples. */
@@ -72,6 +80,15 @@ void prepareSlot(FxSlotState& slot, double sampleRate);
 
 /** Clears the running state and the delay lines without freeing them. */
 void resetSlot(FxSlotState& slot);
+
+/** Notes what a run of `count` samples, which started at write position `startPos` after
+    `restartsBefore` resets, left in the lines. Reads the entries the run passed and nothing else. */
+void noteTraversal(FxSlotState& slot, int startPos, uint32_t restartsBefore, int count) noexcept;
+
+/** Whether the slot holds nothing that an effect of the type would play: its lines are zero, and
+    the running state the type carries from sample to sample is below 1e-30. Phases, which run
+    freely, do not count. */
+bool isSilent(const FxSlotState& slot, int type) noexcept;
 
 /** Which slots run (bit 0 FX1, bit 1 FX2, bit 2 FX3) for "FX Select" 0..6 and "FX Chain" 0..4. */
 int effectRoute(int select, int chain);

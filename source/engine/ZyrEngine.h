@@ -74,9 +74,18 @@ public:
     void setParams(const Params& newParams);
     const Params& getParams() const noexcept { return params; }
 
-    // Render loop (ZyrEngineRender.cpp)
+    // Render loop (ZyrEngineRender.inl)
     void render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
                 const juce::AudioPlayHead::PositionInfo* position);
+    /** Renders samples [from, to) of the block, applying the block's events from sample `from`
+        on; a block rendered in consecutive ranges sounds as it does rendered at once. */
+    void renderRange(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
+                     const juce::AudioPlayHead::PositionInfo* position, int from, int to);
+    /** How many of the latest samples the voice spent with no key held and no key event, giving
+        exactly zero; only such a voice may stop rendering. */
+    int64_t getIdleSamples() const noexcept { return idleSamples; }
+    /** Counts samples that passed while the voice was not rendered. */
+    void addIdleSamples(int64_t count) noexcept { idleSamples += count; }
 
     // Notes and pitch (ZyrEngineNotes.cpp)
     void handleMidiMessage(const juce::MidiMessage& message);
@@ -89,7 +98,7 @@ public:
     double glideSeconds() const;
     static bool approximatelyEqual(float a, float b);
 
-    // Envelope, LFO and roll (ZyrEngineModulation.cpp)
+    // Envelope, LFO and roll (ZyrEngineModulation.inl)
     void triggerEg();
     float nextEgSample();
     float mappedEgSeconds(float egTime) const;
@@ -104,7 +113,7 @@ public:
     static int64_t rollIntervalSamples(double sampleRate, double bpm, int divisions);
     static int64_t rollGateLength(int64_t interval);
 
-    // Drive and filter (ZyrEngineFilter.cpp)
+    // Drive and filter (ZyrEngineFilter.inl)
     float processFilter(float input, float cutoffOffset);
     /** The coefficients for a cutoff moved by cutoffOffset, set on the filter as processFilter sets them. */
     VoiceFilter::Coefficients filterCoefficients(float cutoffOffset);
@@ -115,7 +124,7 @@ public:
     static float mappedResonance(float resonance);
     static float softClip(float x, float drive);
 
-    // Oscillator models (ZyrEngineOscillators.cpp, ZyrEngineCombModels.cpp)
+    // Oscillator models (ZyrEngineOscillators.inl, ZyrEngineCombModels.inl)
     float nextOscillatorSample(float hz, float edit1, float edit2);
     float nextWave(int shape, double& phase, float ratio);
     static const juce::StringArray& oscillatorNames();
@@ -123,7 +132,7 @@ public:
         the value (most read it modulo their list's length); -1 for a model without a wave choice. */
     static int waveEntryPlayed(int oscType, int wave);
 
-    // PCM voices (ZyrEnginePcmVoices.cpp)
+    // PCM voices (ZyrEnginePcmVoices.inl)
     static const juce::StringArray& pcmNames();
     float nextPcmProxy(int slot, float hz);
     float nextLoadedPcmSample(int slot, float hz);
@@ -202,7 +211,7 @@ private:
     };
     static Edits clampedEdits(float edit1, float edit2);
 
-    // The render loop in parts (ZyrEngineRender.cpp)
+    // The render loop in parts (ZyrEngineRender.inl)
     /** The block's MIDI events not yet applied. */
     struct PendingEvents
     {
@@ -235,6 +244,8 @@ private:
         VoiceFilter::Coefficients coefficients;
     };
     void applyEventsUpTo(PendingEvents& events, int sample);
+    /** Follows how long the voice has been idle, from a chunk's output. */
+    void trackIdleness(const float* outs, int start, int length) noexcept;
     ControlStep nextControlStep(const BlockConstants& block);
     /** The control step in two parts, roll to pitch and envelope to filter coefficients. */
     ControlStep nextPitchStep(const BlockConstants& block);
@@ -257,7 +268,7 @@ private:
     [[gnu::flatten]] int renderInTwoPasses(const BlockConstants& block, PendingEvents& events, int start, int maxLength,
                                            float* outs, float* pans);
 
-    // The LFO's step in parts, for the render loop (ZyrEngineModulation.cpp)
+    // The LFO's step in parts, for the render loop (ZyrEngineModulation.inl)
     /** The rate for this tempo and the panel; the tempo and the panel hold for a whole block. */
     void updateLfoRate(double bpm);
     /** The next value at the rate last set. */
@@ -423,5 +434,7 @@ private:
     int unisonModeSet = -1;
 
     std::mt19937 rng{ 0x5A5952u };
+    int64_t idleSamples = 0;
+    int lastKeyEventSample = -1; // in the block being rendered
 };
 } // namespace zyr

@@ -51,6 +51,7 @@ void Engine::reset()
     noiseHeld = noiseSmoothed = 0.0f;
     noiseHoldCounter = 0;
     lfoPhase = 0.0;
+    idleSamples = 0;
 }
 
 void Engine::setParams(const Params& newParams)

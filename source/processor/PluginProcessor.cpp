@@ -131,12 +131,14 @@ void ZYRVSTAudioProcessor::prepareToPlay(double hostSampleRate, int samplesPerBl
     parameterSources.refresh(latestParameters);
     applyParameters(latestParameters);
     prepareFx(sampleRate);
+    resetSleep(sampleRate);
 }
 
 void ZYRVSTAudioProcessor::releaseResources()
 {
     engine.reset();
     resetFx();
+    resetSleep(engine.getSampleRate());
 }
 
 void ZYRVSTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) QUELOVST_NONBLOCKING
@@ -163,8 +165,7 @@ void ZYRVSTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
             position->setBpm(bpm);
         }
 
-    engine.render(buffer, midi, position.hasValue() ? &*position : nullptr);
-    processFxRack(buffer, bpm);
+    playBlock(buffer, midi, position.hasValue() ? &*position : nullptr, bpm);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

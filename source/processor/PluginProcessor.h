@@ -47,6 +47,7 @@ public:
         int route = 0; // the slots that run: bit 0 for FX1, bit 2 for FX3
         std::array<int, 3> types{};
         std::array<float, 3> edits1{}, edits2{};
+        bool operator==(const RackSettings&) const = default;
     };
     static RackSettings rackSettingsFrom(const quelo::ParameterSnapshot& values);
     /** The rack's settings that the next block plays with. */
@@ -61,6 +62,22 @@ public:
     static void processFxSlot(juce::AudioBuffer<float>& buffer, FxSlotState& slot, int type, float edit1, float edit2,
                               double bpm);
     const FxSlotState& getFxSlot(int index) const { return fxSlots[(size_t) index]; }
+
+    // Sleep (ProcessorSleep.cpp): an instance that has been silent for a second, with nothing left
+    // in its effects, stops running its voice and effects until something could make it sound.
+    /** When the processor last fell asleep and woke, in samples since prepareToPlay (-1 for
+        never), and how often it fell asleep. */
+    struct SleepReport
+    {
+        bool asleep = false;
+        int64_t fellAsleepAt = -1, wokeAt = -1;
+        int sleeps = 0;
+    };
+    const SleepReport& getSleepReport() const noexcept { return sleep.report; }
+    /** The silence the voice keeps before the processor may sleep, and the spacing of the
+        moments at which it may, so that they fall on the same samples whatever the block size. */
+    static constexpr double idleSecondsBeforeSleep = 1.0;
+    static constexpr int sleepCheckInterval = 512;
 
     /** Restores a state as setStateInformation does; fails, changing nothing, when the data is no
         state of this instrument. A PCM bank it names that does not load is no failure: see
@@ -119,7 +136,26 @@ private:
     juce::Optional<juce::AudioPlayHead::PositionInfo> blockPosition;
     RetiredBankReleaser retiredBankReleaser{ engine };
 
+    struct Sleep
+    {
+        SleepReport report;
+        int64_t clock = 0;             // samples since prepareToPlay
+        int64_t idleNeeded = 44100;    // a second at the rate
+        RackSettings rackWhenAsleep{}; // a change to the rack wakes it
+    } sleep;
+    // Set by the message thread when a restored state or a new bank may change the sound.
+    std::atomic<bool> wakeRequested{ false };
+
     void applyParameters(const quelo::ParameterSnapshot& values);
+    void resetSleep(double sampleRate) noexcept;
+    /** Plays the block: the voice and the rack where awake, silence where asleep. */
+    void playBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                   const juce::AudioPlayHead::PositionInfo* position, double bpm) noexcept QUELOVST_NONBLOCKING;
+    /** Silence from `from` up to the first event that wakes the voice, or the block's end; returns
+        where it ends. */
+    int sleepUntilWoken(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int from) noexcept;
+    void processFxRackRange(juce::AudioBuffer<float>& buffer, int from, int to, double bpm) noexcept;
+    bool rackIsSilent() const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZYRVSTAudioProcessor)
 };

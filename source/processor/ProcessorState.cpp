@@ -112,6 +112,7 @@ juce::Result ZYRVSTAudioProcessor::restoreState(const void* data, size_t size)
 
     keepOnlySoundParameters(state, apvts);
     apvts.replaceState(state);
+    wakeRequested.store(true, std::memory_order_release);
 
     // A bank that does not load keeps its path, so the next save still names it once it is back;
     // why it did not load is kept for whoever restored the state to show.
@@ -133,6 +134,7 @@ juce::Result ZYRVSTAudioProcessor::restoreState(const void* data, size_t size)
 juce::String ZYRVSTAudioProcessor::loadPcmBank(const juce::File& file)
 {
     const auto report = engine.loadPcmBank(file);
+    wakeRequested.store(true, std::memory_order_release);
     retiredBankReleaser.releaseOrWait();
     if (zyr::pcmreport::isSuccess(report))
     {

@@ -368,3 +368,27 @@ TEST(RealtimeSafety, OpeningAndClosingTheWindowWhileAudioRunsNeitherAllocatesOnT
     EXPECT_EQ(liveAfter, liveBefore) << "blocks left behind by 100 windows";
     EXPECT_EQ(processor.getActiveEditor(), nullptr);
 }
+
+TEST(RealtimeSafety, FallingAsleepSleepingAndWakingNeitherAllocateNorFree)
+{
+    ZYRVSTAudioProcessor processor;
+    setRaw(processor, "fxSelect", 1);
+    setRaw(processor, "fx1Type", 11); // distortion: its line holds 8 s of what it played
+    processor.prepareToPlay(48000.0, 256);
+    int sleeps = 0;
+    const auto [allocs, frees] = countCallbackAllocations(
+        processor, 3000, 256,
+        [&](int block, juce::MidiBuffer& midi)
+        {
+            if (block == 0 || block == 2000)
+                midi.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 100); // the second wakes it
+            if (block == 2 || block == 2004)
+                midi.addEvent(juce::MidiMessage::noteOff(1, 60), 3);
+            if (block == 1900)
+                setRaw(processor, "fx1Edit1", 90.0f); // another rack wakes it too
+            sleeps = processor.getSleepReport().sleeps;
+        });
+    EXPECT_EQ(allocs, 0);
+    EXPECT_EQ(frees, 0);
+    EXPECT_GE(sleeps, 2) << "it slept, woke and slept again";
+}

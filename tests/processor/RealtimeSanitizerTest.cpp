@@ -94,3 +94,39 @@ TEST(RealtimeSanitizer, ProcessBlockNeverBlocksThroughModelsEffectsBankSwapsImpo
     }
     processor.releaseResources();
 }
+
+// Falling asleep, sleeping and waking by a note, a controller that changes the rack and a
+// restored state, under RealtimeSanitizer in its build.
+TEST(RealtimeSanitizer, ProcessBlockNeverBlocksThroughSleepAndWake)
+{
+    ZYRVSTAudioProcessor processor;
+    setRaw(processor, "fxSelect", 1);
+    setRaw(processor, "fx1Type", 13);
+    quelo::MidiLearn::Bindings bindings;
+    bindings.fill(quelo::MidiLearn::unbound);
+    bindings[30] = (int8_t) P::fx1Edit1;
+    processor.getMidiLearn().replaceBindings(bindings);
+    juce::MemoryBlock state;
+    processor.getStateInformation(state);
+    processor.prepareToPlay(48000.0, 512);
+
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize(1024);
+    // The EQ's line holds 8 s of what it played: it sleeps some 9 s after a note.
+    for (int block = 0; block < 2500; ++block)
+    {
+        midi.clear();
+        if (block % 1200 == 0)
+            midi.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 17);
+        if (block % 1200 == 2)
+            midi.addEvent(juce::MidiMessage::noteOff(1, 60), 5);
+        if (block == 1000)
+            midi.addEvent(juce::MidiMessage::controllerEvent(1, 30, 99), 200);
+        if (block == 2200)
+            EXPECT_TRUE(processor.restoreState(state.getData(), state.getSize()).wasOk());
+        processor.processBlock(buffer, midi);
+    }
+    EXPECT_GE(processor.getSleepReport().sleeps, 3);
+    processor.releaseResources();
+}

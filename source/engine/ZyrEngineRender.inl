@@ -60,28 +60,69 @@ Engine::Modulation Engine::routeModulation(float lfo) const
     return mod;
 }
 
+/** Whether a channel message presses or lets go of keys. */
+static bool isKeyEvent(const juce::MidiMessageMetadata& event)
+{
+    const int kind = event.data[0] & 0xf0;
+    return kind == 0x80 || kind == 0x90 || (kind == 0xb0 && (event.data[1] == 120 || event.data[1] == 123));
+}
+
 void Engine::applyEventsUpTo(PendingEvents& events, int sample)
 {
     for (; events.next != events.end && (*events.next).samplePosition <= sample; ++events.next)
     {
         const auto metadata = *events.next;
         if (isChannelMessage(metadata))
+        {
+            if (isKeyEvent(metadata))
+                lastKeyEventSample = sample;
             handleMidiMessage(metadata.getMessage());
+        }
     }
+}
+
+void Engine::trackIdleness(const float* outs, int start, int length) noexcept
+{
+    // The last sample of the chunk that was not idle: a key held, a key event, or sound.
+    int busyUntil = -1;
+    if (!heldNotes.empty())
+        busyUntil = length - 1;
+    else
+    {
+        if (lastKeyEventSample >= start)
+            busyUntil = std::min(length - 1, lastKeyEventSample - start);
+        for (int k = length - 1; k > busyUntil; --k)
+            if (outs[k] != 0.0f)
+            {
+                busyUntil = k;
+                break;
+            }
+    }
+    idleSamples = busyUntil < 0 ? idleSamples + length : length - 1 - busyUntil;
 }
 
 void Engine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
                     const juce::AudioPlayHead::PositionInfo* position)
 {
+    renderRange(buffer, midi, position, 0, buffer.getNumSamples());
+}
+
+void Engine::renderRange(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
+                         const juce::AudioPlayHead::PositionInfo* position, int from, int to)
+{
     takeRenderBank();
 
-    PendingEvents events{ midi.cbegin(), midi.cend() };
-    const int numSamples = buffer.getNumSamples();
+    // Events before the range were applied with the samples before it.
+    PendingEvents events{ from <= 0 ? midi.cbegin() : midi.findNextSamplePosition(from), midi.cend() };
+    lastKeyEventSample = -1;
+    const int numSamples = std::min(to, buffer.getNumSamples());
 
     // Some hosts send MIDI in blocks of no samples; a note-off lost there would leave the note sounding.
-    if (numSamples <= 0)
+    if (buffer.getNumSamples() <= 0)
     {
         applyEventsUpTo(events, std::numeric_limits<int>::max());
+        if (lastKeyEventSample >= 0)
+            idleSamples = 0;
         return;
     }
 
@@ -98,7 +139,7 @@ void Engine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
     // buffer could, for all the compiler knows, change the voice's own state, and would force it to
     // read that state again from memory after every sample.
     float outs[chunkSize], pans[chunkSize];
-    for (int start = 0; start < numSamples;)
+    for (int start = std::max(0, from); start < numSamples;)
     {
         const int maxLength = std::min(chunkSize, numSamples - start);
         const int chunk = (this->*block.renderChunk)(block, events, start, maxLength, outs, pans);
@@ -114,11 +155,14 @@ void Engine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
         {
             std::copy(outs, outs + chunk, left + start);
         }
+        trackIdleness(outs, start, chunk);
         start += chunk;
     }
     // Any further channel carries the right one.
-    for (int channel = 2; channel < channels; ++channel)
-        buffer.copyFrom(channel, 0, buffer, 1, 0, numSamples);
+    const int first = std::max(0, from);
+    if (numSamples > first)
+        for (int channel = 2; channel < channels; ++channel)
+            buffer.copyFrom(channel, first, buffer, 1, first, numSamples - first);
 }
 
 Engine::ControlStep Engine::nextControlStep(const BlockConstants& block)

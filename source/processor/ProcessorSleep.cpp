@@ -1,0 +1,140 @@
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+/** Whether a message would make a sleeping voice do anything: a key pressed, or all notes or
+    all sound off. A key let go does nothing, as none is held while the voice sleeps. */
+bool wakesTheVoice(const juce::MidiMessageMetadata& event) noexcept
+{
+    if (event.numBytes != 3)
+        return false;
+    const int kind = event.data[0] & 0xf0;
+    if (kind == 0x90)
+        return event.data[2] > 0 && event.data[2] < 0x80 && event.data[1] < 0x80;
+    return kind == 0xb0 && (event.data[1] == 120 || event.data[1] == 123) && event.data[2] < 0x80;
+}
+
+void silence(juce::AudioBuffer<float>& buffer, int from, int to) noexcept
+{
+    if (to > from)
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            juce::FloatVectorOperations::clear(buffer.getWritePointer(channel, from), to - from);
+}
+} // namespace
+
+void ZYRVSTAudioProcessor::resetSleep(double sampleRate) noexcept
+{
+    sleep = Sleep{};
+    sleep.idleNeeded = (int64_t) std::ceil(sampleRate * idleSecondsBeforeSleep);
+    wakeRequested.store(false, std::memory_order_relaxed);
+}
+
+void ZYRVSTAudioProcessor::playBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                                     const juce::AudioPlayHead::PositionInfo* position,
+                                     double bpm) noexcept QUELOVST_NONBLOCKING
+{
+    const int numSamples = buffer.getNumSamples();
+    if (numSamples == 0)
+    {
+        // A block of no samples only carries events, which the voice takes awake.
+        if (sleep.report.asleep)
+        {
+            sleep.report.asleep = false;
+            sleep.report.wokeAt = sleep.clock;
+        }
+        engine.renderRange(buffer, midi, position, 0, 0);
+        return;
+    }
+
+    int start = 0;
+    if (sleep.report.asleep)
+    {
+        // A restored state, a new bank or another rack could make it sound at once.
+        const bool roused = wakeRequested.exchange(false, std::memory_order_acq_rel) || !(rack == sleep.rackWhenAsleep);
+        start = roused ? 0 : sleepUntilWoken(buffer, midi, 0);
+        if (start >= numSamples)
+        {
+            sleep.clock += numSamples;
+            return;
+        }
+        sleep.report.asleep = false;
+        sleep.report.wokeAt = sleep.clock + start;
+    }
+    else
+        wakeRequested.store(false, std::memory_order_relaxed);
+
+    // The voice and the rack run up to each moment at which the processor may fall asleep, so
+    // that they stop there whatever the block size; most blocks hold none and run whole.
+    while (start < numSamples)
+    {
+        const int64_t now = sleep.clock + start;
+        const int64_t idleStillNeeded = std::max<int64_t>(1, sleep.idleNeeded - engine.getIdleSamples());
+        const int64_t check =
+            (now + idleStillNeeded + sleepCheckInterval - 1) / sleepCheckInterval * sleepCheckInterval;
+        const bool checkInBlock = check - sleep.clock <= numSamples;
+        const int end = checkInBlock ? (int) (check - sleep.clock) : numSamples;
+
+        engine.renderRange(buffer, midi, position, start, end);
+        processFxRackRange(buffer, start, end, bpm);
+        start = end;
+        if (!checkInBlock || engine.getIdleSamples() < sleep.idleNeeded || !rackIsSilent())
+            continue;
+
+        sleep.report.asleep = true;
+        sleep.report.fellAsleepAt = sleep.clock + start;
+        ++sleep.report.sleeps;
+        sleep.rackWhenAsleep = rack;
+        start = sleepUntilWoken(buffer, midi, start);
+        if (start < numSamples)
+        {
+            sleep.report.asleep = false;
+            sleep.report.wokeAt = sleep.clock + start;
+        }
+    }
+    sleep.clock += numSamples;
+}
+
+int ZYRVSTAudioProcessor::sleepUntilWoken(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
+                                          int from) noexcept
+{
+    const int numSamples = buffer.getNumSamples();
+    int wake = numSamples;
+    for (auto it = midi.findNextSamplePosition(from); it != midi.cend(); ++it)
+    {
+        const auto event = *it;
+        if (event.samplePosition >= numSamples)
+            break;
+        if (wakesTheVoice(event))
+        {
+            wake = std::max(from, event.samplePosition);
+            break;
+        }
+    }
+    silence(buffer, from, wake);
+    engine.addIdleSamples(wake - from);
+    return wake;
+}
+
+void ZYRVSTAudioProcessor::processFxRackRange(juce::AudioBuffer<float>& buffer, int from, int to, double bpm) noexcept
+{
+    if (from == 0 && to == buffer.getNumSamples())
+    {
+        processFxRack(buffer, bpm);
+        return;
+    }
+    if (to <= from)
+        return;
+    // A view of part of the block: its channel pointers fit in the buffer's own space.
+    juce::AudioBuffer<float> part(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), from, to - from);
+    processFxRack(part, bpm);
+}
+
+bool ZYRVSTAudioProcessor::rackIsSilent() const noexcept
+{
+    for (size_t k = 0; k < 3; ++k)
+        if ((rack.route & (1 << k)) != 0 && !quelo::isSilent(fxSlots[k], rack.types[k]))
+            return false;
+    return true;
+}
