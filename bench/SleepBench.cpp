@@ -53,8 +53,9 @@ void asleep(benchmark::State& state)
     setSound(processor, state.range(0) != 0);
     processor.prepareToPlay(sampleRate, blockSize);
     juce::AudioBuffer<float> buffer(2, blockSize);
-    // With the rack, its lines hold eight seconds and its reverb rings for some forty.
-    noteThenRest(processor, buffer, (int) (sampleRate * (state.range(0) != 0 ? 60.0 : 1.5)) / blockSize);
+    // The envelope runs for some seconds; with the rack, its lines hold eight and its reverb rings
+    // for some forty.
+    noteThenRest(processor, buffer, (int) (sampleRate * 60.0) / blockSize);
     if (!processor.getSleepReport().asleep)
     {
         state.SkipWithError("not asleep");
@@ -111,6 +112,9 @@ void wakingBlock(benchmark::State& state)
     {
         sleepers.push_back(std::make_unique<ZYRVSTAudioProcessor>());
         setSound(*sleepers.back(), withRack);
+        // An envelope of a tenth of a second, which still sweeps the filter through the whole
+        // block that wakes, so that it sleeps again a second after each note.
+        setRaw(*sleepers.back(), "egTime", 30.0f);
         sleepers.back()->prepareToPlay(sampleRate, blockSize);
         noteThenRest(*sleepers.back(), buffer, rest);
     }

@@ -37,32 +37,46 @@ void resetSlot(FxSlotState& slot)
     // heldL/R, grainLength, grainStart and grainStep are recomputed before their next use.
 }
 
+namespace
+{
+// What a slot keeps below this plays 600 dB down. One-pole states stop short of zero near the
+// smallest normal float, where their step to zero is flushed, and feed what they hold into the
+// lines of the slots after them; below this, lines and states count as silent.
+constexpr float silentBelow = 1.0e-30f;
+
+bool audible(float v) noexcept
+{
+    return std::abs(v) >= silentBelow;
+}
+
+} // namespace
+
 void noteTraversal(FxSlotState& slot, int startPos, uint32_t restartsBefore, int count) noexcept
 {
     const int length = (int) slot.delayL.size();
     if (length == 0 || count <= 0)
         return;
-    if (slot.restarts != restartsBefore)
-    {
-        // The run started the lines afresh somewhere in it: take them as written up to its end.
-        slot.traversed += count;
-        slot.lastNonZeroAt = slot.traversed;
-        return;
-    }
-    // From the last entry passed backwards, so that a run that wrote sound stops at once. Of a run
-    // longer than the line, only the last turn's entries are still there.
-    const int seen = std::min(count, length);
-    int pos = (int) (((int64_t) startPos + count - 1) % length);
+    slot.traversed += count;
+    // From the last entry passed backwards, so that a run that wrote sound stops at once. Of a
+    // run longer than the line, only the last turn's entries are still there. A run that started
+    // the lines afresh (after an output that was no number) left only what it wrote since, from
+    // position 0.
+    const bool restarted = slot.restarts != restartsBefore;
+    if (restarted)
+        slot.lastNonZeroAt = FxSlotState::neverNonZero;
+    const int seen = count >= length ? length : restarted ? slot.writePos : count;
+    int pos = restarted ? slot.writePos - 1 : (int) (((int64_t) startPos + count - 1) % length);
     for (int k = 0; k < seen; ++k)
     {
-        if (slot.delayL[(size_t) pos] != 0.0f || slot.delayR[(size_t) pos] != 0.0f)
+        if (pos < 0)
+            pos += length;
+        if (audible(slot.delayL[(size_t) pos]) || audible(slot.delayR[(size_t) pos]))
         {
-            slot.lastNonZeroAt = slot.traversed + count - k;
+            slot.lastNonZeroAt = slot.traversed - k;
             break;
         }
-        pos = pos == 0 ? length - 1 : pos - 1;
+        --pos;
     }
-    slot.traversed += count;
 }
 
 bool isSilent(const FxSlotState& slot, int type) noexcept
@@ -72,8 +86,8 @@ bool isSilent(const FxSlotState& slot, int type) noexcept
         return false;
     // A one-pole state that decays by a step of (0 - s) * a stops short of zero where that step
     // is below the smallest normal float, which the flush of denormals makes zero: near
-    // 1.2e-38 / a. Whatever it still adds to the output lies below 1e-30, 600 dB down.
-    const auto quiet = [](float v) { return std::abs(v) < 1.0e-30f; };
+    // 1.2e-38 / a.
+    const auto quiet = [](float v) { return !audible(v); };
     const auto zero = [&quiet](auto... values) { return (quiet(values) && ...); };
     const auto zeros = [&quiet](const std::array<float, 4>& values)
     { return std::all_of(values.begin(), values.end(), quiet); };

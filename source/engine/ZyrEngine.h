@@ -62,6 +62,8 @@ public:
     static constexpr int numOscillatorModels = 16;
     static constexpr int numPhases = 6;
     static constexpr int combBufferSize = 4096;
+    /** The most samples the render loop makes at a time. */
+    static constexpr int maxChunkLength = 64;
     /** Enough for every key of a keyboard held at once, so the audio thread never grows the stack. */
     static constexpr size_t heldNoteCapacity = 128;
 
@@ -240,12 +242,16 @@ private:
         which every step fills before its audio reads it. */
     struct ControlStep
     {
-        float hz, edit1, edit2, amp, pan, cutoffOffset, level;
+        float hz, edit1, edit2, amp, pan, cutoffOffset, level, envelope;
         VoiceFilter::Coefficients coefficients;
     };
     void applyEventsUpTo(PendingEvents& events, int sample);
-    /** Follows how long the voice has been idle, from a chunk's output. */
+    /** Follows how long the voice has been idle, from a chunk's output and envelope. */
     void trackIdleness(const float* outs, int start, int length) noexcept;
+    // The envelope of each sample of the chunk being made: a voice whose output is zero only
+    // because its amplifier follows the gate is not idle while the envelope runs, as switching
+    // AMP EG on would make it heard.
+    float chunkEnvelope[maxChunkLength];
     ControlStep nextControlStep(const BlockConstants& block);
     /** The control step in two parts, roll to pitch and envelope to filter coefficients. */
     ControlStep nextPitchStep(const BlockConstants& block);

@@ -12,7 +12,7 @@ namespace zyr
 namespace
 {
 /** Samples made at a time into local arrays. */
-constexpr int chunkSize = 64;
+constexpr int chunkSize = Engine::maxChunkLength;
 
 double tempoOf(const juce::AudioPlayHead::PositionInfo* position)
 {
@@ -83,7 +83,8 @@ void Engine::applyEventsUpTo(PendingEvents& events, int sample)
 
 void Engine::trackIdleness(const float* outs, int start, int length) noexcept
 {
-    // The last sample of the chunk that was not idle: a key held, a key event, or sound.
+    // The last sample of the chunk that was not idle: a key held, a key event, sound, or the
+    // envelope still running.
     int busyUntil = -1;
     if (!heldNotes.empty())
         busyUntil = length - 1;
@@ -92,7 +93,7 @@ void Engine::trackIdleness(const float* outs, int start, int length) noexcept
         if (lastKeyEventSample >= start)
             busyUntil = std::min(length - 1, lastKeyEventSample - start);
         for (int k = length - 1; k > busyUntil; --k)
-            if (outs[k] != 0.0f)
+            if (outs[k] != 0.0f || chunkEnvelope[k] != 0.0f)
             {
                 busyUntil = k;
                 break;
@@ -199,12 +200,14 @@ Engine::ControlStep Engine::nextPitchStep(const BlockConstants& block)
              .pan = mod.pan,
              .cutoffOffset = mod.cutoffOffset,
              .level = 0.0f,
+             .envelope = 0.0f,
              .coefficients = {} };
 }
 
 void Engine::finishControlStep(const BlockConstants& block, ControlStep& step)
 {
     const float env = nextEgSample();
+    step.envelope = env;
     step.coefficients = filterCoefficients(block.egIntensity * env + step.cutoffOffset);
     if (params.ampEg)
         step.level = env;
@@ -294,6 +297,7 @@ template <int OscType, int Wave>
         finishControlStep(block, step);
         outs[k] = nextFilteredSample(driven, step);
         pans[k] = step.pan;
+        chunkEnvelope[k] = step.envelope;
     }
     return maxLength;
 }
@@ -331,6 +335,7 @@ template <int OscType>
             restartPcmPlayback(restartNotes[k]);
         outs[k] = nextFilteredSample(nextDrivenSample<OscType, -1>(block, steps[k]), steps[k]);
         pans[k] = steps[k].pan;
+        chunkEnvelope[k] = steps[k].envelope;
     }
     return length;
 }

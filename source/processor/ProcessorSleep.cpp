@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -38,9 +39,12 @@ void ZYRVSTAudioProcessor::playBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     const int numSamples = buffer.getNumSamples();
     if (numSamples == 0)
     {
-        // A block of no samples only carries events, which the voice takes awake.
+        // A block of no samples only carries events; asleep, only those that wake the voice
+        // would change it.
         if (sleep.report.asleep)
         {
+            if (!std::any_of(midi.cbegin(), midi.cend(), wakesTheVoice))
+                return;
             sleep.report.asleep = false;
             sleep.report.wokeAt = sleep.clock;
         }
@@ -62,8 +66,9 @@ void ZYRVSTAudioProcessor::playBlock(juce::AudioBuffer<float>& buffer, juce::Mid
         sleep.report.asleep = false;
         sleep.report.wokeAt = sleep.clock + start;
     }
-    else
-        wakeRequested.store(false, std::memory_order_relaxed);
+    // A request that comes while awake keeps it awake for this block, so that a bank published
+    // meanwhile is taken before it sleeps.
+    const bool mayFallAsleep = !wakeRequested.exchange(false, std::memory_order_acq_rel);
 
     // The voice and the rack run up to each moment at which the processor may fall asleep, so
     // that they stop there whatever the block size; most blocks hold none and run whole.
@@ -79,7 +84,7 @@ void ZYRVSTAudioProcessor::playBlock(juce::AudioBuffer<float>& buffer, juce::Mid
         engine.renderRange(buffer, midi, position, start, end);
         processFxRackRange(buffer, start, end, bpm);
         start = end;
-        if (!checkInBlock || engine.getIdleSamples() < sleep.idleNeeded || !rackIsSilent())
+        if (!checkInBlock || !mayFallAsleep || engine.getIdleSamples() < sleep.idleNeeded || !rackIsSilent())
             continue;
 
         sleep.report.asleep = true;
@@ -101,7 +106,8 @@ int ZYRVSTAudioProcessor::sleepUntilWoken(juce::AudioBuffer<float>& buffer, cons
 {
     const int numSamples = buffer.getNumSamples();
     int wake = numSamples;
-    for (auto it = midi.findNextSamplePosition(from); it != midi.cend(); ++it)
+    // From the start, events before the block's first sample count as at it, as the voice takes them.
+    for (auto it = from == 0 ? midi.cbegin() : midi.findNextSamplePosition(from); it != midi.cend(); ++it)
     {
         const auto event = *it;
         if (event.samplePosition >= numSamples)
@@ -126,8 +132,10 @@ void ZYRVSTAudioProcessor::processFxRackRange(juce::AudioBuffer<float>& buffer, 
     }
     if (to <= from)
         return;
-    // A view of part of the block: its channel pointers fit in the buffer's own space.
-    juce::AudioBuffer<float> part(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), from, to - from);
+    // A view of part of the block, of the two channels the rack plays: their pointers fit in the
+    // view's own space, where more channels would be allocated.
+    juce::AudioBuffer<float> part(buffer.getArrayOfWritePointers(), std::min(2, buffer.getNumChannels()), from,
+                                  to - from);
     processFxRack(part, bpm);
 }
 

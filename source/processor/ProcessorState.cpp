@@ -112,7 +112,6 @@ juce::Result ZYRVSTAudioProcessor::restoreState(const void* data, size_t size)
 
     keepOnlySoundParameters(state, apvts);
     apvts.replaceState(state);
-    wakeRequested.store(true, std::memory_order_release);
 
     // A bank that does not load keeps its path, so the next save still names it once it is back;
     // why it did not load is kept for whoever restored the state to show.
@@ -128,6 +127,8 @@ juce::Result ZYRVSTAudioProcessor::restoreState(const void* data, size_t size)
         if (!zyr::pcmreport::isSuccess(report))
             pcmBankProblem = report;
     }
+    // Asleep, the instrument wakes for the restored sound, once its bank is in place.
+    wakeRequested.store(true, std::memory_order_release);
     return juce::Result::ok();
 }
 

@@ -350,3 +350,29 @@ TEST(EffectRack, ASecondPrepareAtAnotherRateResizesTheSlotsAndKeepsThePitch)
         processor.releaseResources();
     }
 }
+
+// The processor splits a block where it may fall asleep: every effect type must sound the same
+// however its input is cut into blocks.
+TEST(EffectRack, EveryEffectTypeGivesTheSameBitsInAnyBlockSize)
+{
+    std::vector<float> left(6000), right(6000);
+    juce::Random random(26);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        // Sound, then silence, so that what the effect keeps plays on its own.
+        const float level = i < 3000 ? 0.5f : 0.0f;
+        left[i] = level * (random.nextFloat() * 2.0f - 1.0f);
+        right[i] = level * std::sin(0.01f * (float) i);
+    }
+    for (int type = 0; type < 16; ++type)
+    {
+        FxRig whole, split;
+        const auto expected = whole.run(type, 90.0f, 100.0f, left, right, 120.0, 6000);
+        for (const int size : { 1, 7, 64, 333 })
+        {
+            FxRig rig;
+            const auto out = rig.run(type, 90.0f, 100.0f, left, right, 120.0, size);
+            EXPECT_TRUE(out == expected) << "type " << type << " in blocks of " << size;
+        }
+    }
+}

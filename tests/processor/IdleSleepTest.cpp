@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 using namespace quelo::test;
@@ -19,35 +22,66 @@ struct Event
     float velocity; // 0: note-off
 };
 
-/** Renders the events in blocks that cycle through the sizes given; returns the left channel and,
-    for each block, whether the processor was asleep at its end. */
 struct Render
 {
-    std::vector<float> left, right;
+    std::vector<float> left, right; // the last channel as "right"
     ZYRVSTAudioProcessor::SleepReport report;
 };
 
-Render render(ZYRVSTAudioProcessor& processor, const std::vector<Event>& events, int length,
-              std::initializer_list<int> blockSizes = { 512 })
+/** How a render is cut and what comes between its blocks. */
+struct Options
 {
-    const std::vector<int> sizes(blockSizes);
+    std::vector<int> blockSizes{ 512 }; // cycled through
+    int channels = 2;
+    bool emptyBlocks = false; // a block of no samples before each
+    bool keepAwake = false;   // a note-off of a key never pressed every half second, which the
+                              // voice ignores but which keeps it from sleeping: the reference
+    std::vector<std::pair<int, std::pair<const char*, float>>> automation{}; // before the block holding the sample
+};
+
+/** Renders the events in blocks; every output sample starts as NaN, so one left unwritten shows. */
+Render render(ZYRVSTAudioProcessor& processor, const std::vector<Event>& events, int length,
+              const Options& options = {})
+{
+    const auto& sizes = options.blockSizes;
+    processor.setBusesLayout({ {},
+                               { options.channels == 1   ? juce::AudioChannelSet::mono()
+                                 : options.channels == 2 ? juce::AudioChannelSet::stereo()
+                                                         : juce::AudioChannelSet::createLCR() } });
     processor.prepareToPlay(sampleRate, *std::max_element(sizes.begin(), sizes.end()));
+    std::vector<Event> all = events;
+    if (options.keepAwake)
+        for (int at = 0; at < length; at += 24000)
+            all.push_back({ at, 127, 0.0f });
+
     Render out;
     juce::MidiBuffer midi;
     size_t k = 0;
     for (int start = 0; start < length; ++k)
     {
         const int size = std::min(sizes[k % sizes.size()], length - start);
-        juce::AudioBuffer<float> buffer(2, size);
+        for (const auto& [at, setting] : options.automation)
+            if (at >= start && at < start + size)
+                setRaw(processor, setting.first, setting.second);
+        if (options.emptyBlocks)
+        {
+            juce::AudioBuffer<float> none(options.channels, 0);
+            juce::MidiBuffer noMidi;
+            processor.processBlock(none, noMidi);
+        }
+        juce::AudioBuffer<float> buffer(options.channels, size);
+        for (int c = 0; c < options.channels; ++c)
+            juce::FloatVectorOperations::fill(buffer.getWritePointer(c), std::numeric_limits<float>::quiet_NaN(), size);
         midi.clear();
-        for (const auto& e : events)
+        for (const auto& e : all)
             if (e.sample >= start && e.sample < start + size)
                 midi.addEvent(e.velocity > 0.0f ? juce::MidiMessage::noteOn(1, e.note, e.velocity)
                                                 : juce::MidiMessage::noteOff(1, e.note),
                               e.sample - start);
         processor.processBlock(buffer, midi);
         out.left.insert(out.left.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + size);
-        out.right.insert(out.right.end(), buffer.getReadPointer(1), buffer.getReadPointer(1) + size);
+        const int last = options.channels - 1;
+        out.right.insert(out.right.end(), buffer.getReadPointer(last), buffer.getReadPointer(last) + size);
         start += size;
     }
     out.report = processor.getSleepReport();
@@ -71,6 +105,7 @@ const std::vector<Event> noteSilenceNote = {
 TEST(IdleSleep, ASilentSecondPutsItToSleepOnACheckPointAndANoteWakesItAtItsSample)
 {
     ZYRVSTAudioProcessor processor;
+    setRaw(processor, "egTime", 0); // a short envelope: the voice is idle once the key is up
     const auto out = render(processor, noteSilenceNote, 130000);
 
     // The note-off at 4800 is the last busy sample: a second of idle samples later is 52801, and
@@ -88,6 +123,7 @@ TEST(IdleSleep, ItSleepsAndWakesOnTheSameSamplesAndSoundsTheSameAtAnyBlockSize)
     // A roll, a synced LFO on the cutoff and a short delay make the free-running parts matter.
     const auto setUp = [](ZYRVSTAudioProcessor& p)
     {
+        setRaw(p, "roll", 1);
         setRaw(p, "modDest", 3);
         setRaw(p, "modDepth", 100);
         setRaw(p, "bpmSync", 1);
@@ -107,11 +143,11 @@ TEST(IdleSleep, ItSleepsAndWakesOnTheSameSamplesAndSoundsTheSameAtAnyBlockSize)
     ASSERT_EQ(expected.report.sleeps, 1);
     ASSERT_GT(expected.report.fellAsleepAt, 48000 * 5) << "the delay's echoes keep it awake longer";
 
-    for (const auto sizes : { std::initializer_list<int>{ 1, 64, 333, 4096, 16 }, { 100000 }, { 7 } })
+    for (const auto& sizes : { std::vector<int>{ 1, 64, 333, 4096, 16 }, { 100000 }, { 7 } })
     {
         ZYRVSTAudioProcessor processor;
         setUp(processor);
-        const auto out = render(processor, events, length, sizes);
+        const auto out = render(processor, events, length, { .blockSizes = sizes });
         EXPECT_EQ(out.report.fellAsleepAt, expected.report.fellAsleepAt);
         EXPECT_EQ(out.report.wokeAt, expected.report.wokeAt);
         EXPECT_TRUE(out.left == expected.left && out.right == expected.right) << "first size " << *sizes.begin();
@@ -141,12 +177,12 @@ TEST(IdleSleep, ATailStillRingingKeepsItAwakeAndItSleepsOnlyWithNothingLeftInThe
     EXPECT_GT(lastTail, 48000 * 2) << "a tail of seconds";
     EXPECT_GT(out.report.fellAsleepAt, lastTail + 48000);
 
-    // Nothing of the tail was cut: every line of every slot is zero, and so is the state each type
-    // carries.
+    // Nothing of the tail was cut: every line of every slot, and the state each type carries, is
+    // below 1e-30, 600 dB down.
     for (int k = 0; k < 3; ++k)
     {
         const auto& slot = processor.getFxSlot(k);
-        const auto zero = [](float v) { return v == 0.0f; };
+        const auto zero = [](float v) { return std::abs(v) < 1.0e-30f; };
         EXPECT_TRUE(std::all_of(slot.delayL.begin(), slot.delayL.end(), zero)) << "FX" << k + 1;
         EXPECT_TRUE(std::all_of(slot.delayR.begin(), slot.delayR.end(), zero)) << "FX" << k + 1;
         for (const auto& values : { slot.apInL, slot.apOutL, slot.apInR, slot.apOutR })
@@ -154,9 +190,67 @@ TEST(IdleSleep, ATailStillRingingKeepsItAwakeAndItSleepsOnlyWithNothingLeftInThe
     }
 }
 
+// Each sound beside its reference, which never sleeps: the same bits up to the sleep, and nothing
+// the reference plays from there on reaches 1e-30, so no tail was cut.
+TEST(IdleSleep, WhatItStopsIsSilenceInTheSameRenderThatNeverSleeps)
+{
+    struct Case
+    {
+        std::string name;
+        std::vector<std::pair<const char*, float>> settings;
+        Options options{};
+    };
+    std::vector<Case> cases;
+    for (int type = 0; type < 16; ++type)
+        cases.push_back({ "FX1 type " + std::to_string(type), { { "fxSelect", 1 }, { "fx1Type", (float) type } } });
+    cases.push_back(
+        { "an EQ into a short delay",
+          { { "fxSelect", 4 }, { "fx1Type", 13 }, { "fx1Edit1", 100 }, { "fx1Edit2", 30 }, { "fx2Type", 2 } } });
+    cases.push_back({ "AMP EG switched on in the envelope's tail",
+                      { { "egTime", 100 } },
+                      { .automation = { { 96000, { "ampEg", 1.0f } } } } });
+    cases.push_back({ "a mono bus", { { "fxSelect", 1 }, { "fx1Type", 5 } }, { .channels = 1 } });
+    cases.push_back({ "three channels", { { "fxSelect", 1 }, { "fx1Type", 5 } }, { .channels = 3 } });
+    cases.push_back({ "blocks of no samples between", {}, { .emptyBlocks = true } });
+
+    const std::vector<Event> note = { { 0, 48, 1.0f }, { 4800, 48, 0.0f } };
+    constexpr int length = 48000 * 45;
+    for (const auto& c : cases)
+    {
+        ZYRVSTAudioProcessor sleeping, awake;
+        for (const auto& [id, value] : c.settings)
+        {
+            setRaw(sleeping, id, value);
+            setRaw(awake, id, value);
+        }
+        auto options = c.options;
+        options.blockSizes = { 480 }; // not a divisor of 512: falling asleep splits blocks
+        const auto out = render(sleeping, note, length, options);
+        options.keepAwake = true;
+        const auto reference = render(awake, note, length, options);
+        ASSERT_EQ(reference.report.sleeps, 0) << c.name;
+        ASSERT_EQ(out.report.sleeps, 1) << c.name;
+
+        const auto at = (size_t) out.report.fellAsleepAt;
+        for (const auto channel : { &Render::left, &Render::right })
+        {
+            const auto& heard = out.*channel;
+            const auto& expected = reference.*channel;
+            EXPECT_EQ(std::memcmp(heard.data(), expected.data(), at * sizeof(float)), 0) << c.name;
+            float loudest = 0.0f;
+            for (size_t i = at; i < expected.size(); ++i)
+                loudest = std::max(loudest, std::abs(expected[i]));
+            EXPECT_LT(loudest, 1.0e-30f) << c.name << ", asleep from " << at;
+            EXPECT_TRUE(std::all_of(heard.begin() + (long) at, heard.end(), [](float v) { return v == 0.0f; }))
+                << c.name;
+        }
+    }
+}
+
 TEST(IdleSleep, WhatStoppedStaysWhereItStoppedWhileAsleep)
 {
     ZYRVSTAudioProcessor processor;
+    setRaw(processor, "egTime", 0); // a short envelope: the voice is idle once the key is up
     setRaw(processor, "modSpeed", 90);
     const auto first = render(processor, { { 0, 60, 1.0f }, { 480, 60, 0.0f } }, 60000);
     ASSERT_TRUE(first.report.asleep);
@@ -166,7 +260,11 @@ TEST(IdleSleep, WhatStoppedStaysWhereItStoppedWhileAsleep)
     juce::AudioBuffer<float> buffer(2, 512);
     juce::MidiBuffer none;
     for (int block = 0; block < 50; ++block)
+    {
+        buffer.applyGain(0.0f);
+        buffer.setSample(0, 100, 1.0f); // cleared while asleep
         processor.processBlock(buffer, none);
+    }
     EXPECT_EQ(engine.getLfoPhase(), lfo);
     EXPECT_EQ(engine.getOscPhase(0), osc);
     EXPECT_EQ(buffer.getMagnitude(0, 512), 0.0f);
@@ -180,6 +278,7 @@ TEST(IdleSleep, AStateABankAnotherRackOrAPrepareWakesItAtTheNextBlocksStart)
     {
         const char* name;
         std::function<void(ZYRVSTAudioProcessor&)> rouse;
+        bool startsAfresh = false;
     };
     const Case cases[] = {
         { "a restored state",
@@ -191,11 +290,12 @@ TEST(IdleSleep, AStateABankAnotherRackOrAPrepareWakesItAtTheNextBlocksStart)
           } },
         { "a bank", [&](auto& p) { EXPECT_TRUE(p.loadPcmBank(dir.folder).startsWith("Loaded PCM bank:")); } },
         { "another effect", [](auto& p) { setRaw(p, "fx1Type", 3); } },
-        { "a prepare", [](auto& p) { p.prepareToPlay(sampleRate, 512); } },
+        { "a prepare", [](auto& p) { p.prepareToPlay(sampleRate, 512); }, true },
     };
     for (const auto& c : cases)
     {
         ZYRVSTAudioProcessor processor;
+        setRaw(processor, "egTime", 0); // a short envelope: the voice is idle once the key is up
         render(processor, { { 0, 60, 1.0f }, { 480, 60, 0.0f } }, 60000);
         ASSERT_TRUE(processor.getSleepReport().asleep) << c.name;
         const auto sleptAt = processor.getSleepReport().fellAsleepAt;
@@ -205,8 +305,11 @@ TEST(IdleSleep, AStateABankAnotherRackOrAPrepareWakesItAtTheNextBlocksStart)
         juce::MidiBuffer none;
         processor.processBlock(buffer, none);
         const auto& report = processor.getSleepReport();
-        if (report.fellAsleepAt == -1)
-            EXPECT_FALSE(report.asleep) << c.name << ": a prepare starts afresh";
+        if (c.startsAfresh)
+        {
+            EXPECT_FALSE(report.asleep) << c.name;
+            EXPECT_EQ(report.fellAsleepAt, -1) << c.name;
+        }
         else
         {
             EXPECT_EQ(report.wokeAt, 60000) << c.name;
@@ -219,6 +322,7 @@ TEST(IdleSleep, AStateABankAnotherRackOrAPrepareWakesItAtTheNextBlocksStart)
 TEST(IdleSleep, AllNotesOffWakesItAndAKeyLetGoDoesNot)
 {
     ZYRVSTAudioProcessor processor;
+    setRaw(processor, "egTime", 0); // a short envelope: the voice is idle once the key is up
     render(processor, { { 0, 60, 1.0f }, { 480, 60, 0.0f } }, 60000);
     ASSERT_TRUE(processor.getSleepReport().asleep);
 
@@ -260,13 +364,13 @@ TEST(IdleSleep, GoldenRendersWithLongSilencesBetweenNotes)
         const char* hash;
     };
     const Golden cases[] = {
-        { "default", {}, "e64f4db841f21e25" },
+        { "default", {}, "ac2213981e748581" },
         { "LFO on pitch and edit, PWM",
           { { "oscType", 1 }, { "modDest", 1 }, { "modDepth", 120 }, { "modSpeed", 30 } },
-          "04c75cc893943161" },
+          "578c208d0a8e4745" },
         { "noise and roll",
           { { "oscType", 12 }, { "roll", 1 }, { "rollType", 1 }, { "modType", 3 } },
-          "33790e55aaaa0cf5" },
+          "7f9009e59777b065" },
         { "chorus and distortion",
           { { "fxSelect", 4 }, { "fx1Type", 5 }, { "fx2Type", 11 }, { "ampEg", 1 } },
           "bd6ac12988824533" },
@@ -280,13 +384,14 @@ TEST(IdleSleep, GoldenRendersWithLongSilencesBetweenNotes)
         ZYRVSTAudioProcessor processor;
         for (const auto& [id, value] : c.settings)
             setRaw(processor, id, value);
-        const auto out = render(processor, events, 1300000, { 512, 1, 64, 333, 4096, 16 });
+        const auto out = render(processor, events, 1300000, { .blockSizes = { 512, 1, 64, 333, 4096, 16 } });
         EXPECT_GE(out.report.sleeps, 2) << c.name;
         EXPECT_EQ(hashOf(out), c.hash) << c.name;
 
         ZYRVSTAudioProcessor inLargeBlocks;
         for (const auto& [id, value] : c.settings)
             setRaw(inLargeBlocks, id, value);
-        EXPECT_EQ(hashOf(render(inLargeBlocks, events, 1300000, { 4096 })), c.hash) << c.name << " in large blocks";
+        EXPECT_EQ(hashOf(render(inLargeBlocks, events, 1300000, { .blockSizes = { 4096 } })), c.hash)
+            << c.name << " in large blocks";
     }
 }

@@ -374,17 +374,18 @@ TEST(RealtimeSafety, FallingAsleepSleepingAndWakingNeitherAllocateNorFree)
     ZYRVSTAudioProcessor processor;
     setRaw(processor, "fxSelect", 1);
     setRaw(processor, "fx1Type", 11); // distortion: its line holds 8 s of what it played
-    processor.prepareToPlay(48000.0, 256);
+    processor.prepareToPlay(48000.0, 480);
     int sleeps = 0;
+    // Blocks of 480: falling asleep splits a block, as 512-sample moments fall inside them.
     const auto [allocs, frees] = countCallbackAllocations(
-        processor, 3000, 256,
+        processor, 3200, 480,
         [&](int block, juce::MidiBuffer& midi)
         {
             if (block == 0 || block == 2000)
                 midi.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 100); // the second wakes it
             if (block == 2 || block == 2004)
                 midi.addEvent(juce::MidiMessage::noteOff(1, 60), 3);
-            if (block == 1900)
+            if (block == 1000)
                 setRaw(processor, "fx1Edit1", 90.0f); // another rack wakes it too
             sleeps = processor.getSleepReport().sleeps;
         });

@@ -108,13 +108,14 @@ TEST(RealtimeSanitizer, ProcessBlockNeverBlocksThroughSleepAndWake)
     processor.getMidiLearn().replaceBindings(bindings);
     juce::MemoryBlock state;
     processor.getStateInformation(state);
-    processor.prepareToPlay(48000.0, 512);
+    processor.prepareToPlay(48000.0, 480);
 
-    juce::AudioBuffer<float> buffer(2, 512);
+    // Blocks of 480, so that falling asleep splits them. The EQ's line holds 8 s of what it
+    // played: it sleeps some 9 s after a note.
+    juce::AudioBuffer<float> buffer(2, 480);
     juce::MidiBuffer midi;
     midi.ensureSize(1024);
-    // The EQ's line holds 8 s of what it played: it sleeps some 9 s after a note.
-    for (int block = 0; block < 2500; ++block)
+    for (int block = 0; block < 2700; ++block)
     {
         midi.clear();
         if (block % 1200 == 0)
@@ -124,7 +125,9 @@ TEST(RealtimeSanitizer, ProcessBlockNeverBlocksThroughSleepAndWake)
         if (block == 1000)
             midi.addEvent(juce::MidiMessage::controllerEvent(1, 30, 99), 200);
         if (block == 2200)
+        {
             EXPECT_TRUE(processor.restoreState(state.getData(), state.getSize()).wasOk());
+        }
         processor.processBlock(buffer, midi);
     }
     EXPECT_GE(processor.getSleepReport().sleeps, 3);
