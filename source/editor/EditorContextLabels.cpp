@@ -1,3 +1,4 @@
+#include "common/NumberText.h"
 #include "editor/EditorTexts.h"
 #include "editor/PluginEditor.h"
 #include "editor/ValueTexts.h"
@@ -150,8 +151,8 @@ double ZYRVSTAudioProcessorEditor::modSpeedValue(const juce::String& text) const
         if (!matches.isEmpty())
             return matches[matches.size() / 2];
     }
-    // JUCE reads "nan" and "inf" as numbers; such a text leaves the knob where it is.
-    const double typed = text.getDoubleValue();
+    // "nan" and "inf" read as numbers; such a text leaves the knob where it is.
+    const double typed = quelo::numberIn(text);
     if (!std::isfinite(typed))
         return modSpeedDial.slider.getValue();
     return juce::jlimit(0.0, 127.0, (double) juce::roundToInt(typed));

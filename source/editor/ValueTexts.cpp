@@ -1,5 +1,7 @@
 #include "editor/ValueTexts.h"
 
+#include "common/NumberText.h"
+
 #include <cmath>
 #include <limits>
 
@@ -86,7 +88,10 @@ juce::String nativeBipolarText(double value)
 
 double nativeBipolarValue(const juce::String& text, double currentValue)
 {
-    const float typed = juce::jlimit(-63.0f, 63.0f, text.getFloatValue());
+    const double number = quelo::numberIn(text);
+    if (std::isnan(number))
+        return currentValue;
+    const float typed = juce::jlimit(-63.0f, 63.0f, (float) number);
     const float shown = juce::jlimit(-63.0f, 63.0f, (float) currentValue - 64.0f);
     if (nearlyEqual(typed, shown))
         return currentValue;

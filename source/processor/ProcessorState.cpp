@@ -1,5 +1,6 @@
 #include "common/InputLimits.h"
 #include "common/InputMessages.h"
+#include "common/NumberText.h"
 #include "engine/PcmBankReport.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
@@ -45,7 +46,8 @@ void ZYRVSTAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 namespace
 {
 /** Keeps the children a state may hold: a "PARAM" per known parameter, with a finite value limited to
-    the parameter's range. A value that is no number leaves its parameter as it was. */
+    the parameter's range. A value that is no number, or beyond a double's range, leaves its
+    parameter as it was. */
 void keepOnlySoundParameters(juce::ValueTree& state, juce::AudioProcessorValueTreeState& tree)
 {
     for (int i = state.getNumChildren(); --i >= 0;)
@@ -59,15 +61,18 @@ void keepOnlySoundParameters(juce::ValueTree& state, juce::AudioProcessorValueTr
         }
         if (!child.hasProperty("value"))
             continue;
-        const double value = (double) child.getProperty("value");
+        const auto text = child.getProperty("value").toString();
+        const double value = quelo::numberIn(text);
         const auto& range = parameter->getNormalisableRange();
         if (!std::isfinite(value))
         {
             child.setProperty("value", (double) range.convertFrom0to1(parameter->getValue()), nullptr);
             continue;
         }
+        // The tree reads the text again with JUCE's reader: a text in any form but the one JUCE
+        // writes is replaced by its number.
         const double limited = juce::jlimit((double) range.start, (double) range.end, value);
-        if (limited != value)
+        if (limited != value || juce::var(limited).toString() != text)
             child.setProperty("value", limited, nullptr);
     }
 }

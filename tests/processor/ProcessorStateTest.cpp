@@ -185,6 +185,13 @@ TEST(ProcessorState, ValuesThatAreNoNumbersAreLeftOutAndOthersLimitedToTheirRang
                     child->setAttribute("value", "-5");
                 else if (id == "tune")
                     child->setAttribute("value", "70");
+                // An exponent that overflows an int in JUCE's own reader, as a fuzzer found.
+                else if (id == "edit1")
+                    child->setAttribute("value", "54999999999999999999e99999999999.90");
+                else if (id == "edit2")
+                    child->setAttribute("value", "1e-99999999999");
+                else if (id == "modDepth")
+                    child->setAttribute("value", "  +12.5e0xyz");
             }
             auto* stray = xml.createNewChildElement("WHATEVER");
             stray->setAttribute("id", "egTime");
@@ -195,6 +202,7 @@ TEST(ProcessorState, ValuesThatAreNoNumbersAreLeftOutAndOthersLimitedToTheirRang
     setRaw(processor, "cutoff", 33);
     setRaw(processor, "resonance", 44);
     setRaw(processor, "egTime", 55);
+    setRaw(processor, "edit1", 22);
     processor.setStateInformation(hostile.getData(), (int) hostile.getSize());
 
     EXPECT_EQ(raw(processor, "cutoff"), 33.0f) << "left as it was";
@@ -202,6 +210,9 @@ TEST(ProcessorState, ValuesThatAreNoNumbersAreLeftOutAndOthersLimitedToTheirRang
     EXPECT_EQ(raw(processor, "drive"), 127.0f);
     EXPECT_EQ(raw(processor, "glide"), 0.0f);
     EXPECT_EQ(raw(processor, "tune"), 70.0f);
+    EXPECT_EQ(raw(processor, "edit1"), 22.0f) << "beyond a double: left as it was";
+    EXPECT_EQ(raw(processor, "edit2"), 0.0f);
+    EXPECT_EQ(raw(processor, "modDepth"), 13.0f) << "12.5 in whole steps";
     EXPECT_EQ(raw(processor, "egTime"), 64.0f) << "only PARAM children are parameters";
     EXPECT_EQ(raw(processor, "fxChain"), 3.0f);
 
