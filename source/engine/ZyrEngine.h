@@ -83,8 +83,8 @@ public:
         on; a block rendered in consecutive ranges sounds as it does rendered at once. */
     void renderRange(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
                      const juce::AudioPlayHead::PositionInfo* position, int from, int to);
-    /** How many of the latest samples the voice spent with no key held and no key event, giving
-        exactly zero; only such a voice may stop rendering. */
+    /** How many of the latest samples the voice spent with no key held, no key event and its
+        envelope at zero, giving exactly zero; only such a voice may stop rendering. */
     int64_t getIdleSamples() const noexcept { return idleSamples; }
     /** Counts samples that passed while the voice was not rendered. */
     void addIdleSamples(int64_t count) noexcept { idleSamples += count; }

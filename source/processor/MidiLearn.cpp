@@ -146,12 +146,14 @@ void MidiLearn::move(int parameter, int controllerValue) noexcept
     const auto which = (AudioParameter) parameter;
     auto& target = sources.parameter(which);
     const float normalised = normalisedValue(which, controllerValue);
+    // Kept even when the parameter already holds it, so that a delivery still waiting tells
+    // this value and not an earlier one.
+    controllerValues[(size_t) parameter].store(normalised, std::memory_order_relaxed);
     if (target.convertFrom0to1(normalised) == target.convertFrom0to1(target.getValue()))
         return;
     // Setting the value alone takes no lock; its listeners are told on the message thread.
     target.setValue(normalised);
     sources.takeQuietlySetValue(which);
-    controllerValues[(size_t) parameter].store(normalised, std::memory_order_relaxed);
     movedParameters.fetch_or(1u << parameter, std::memory_order_acq_rel);
 }
 

@@ -55,14 +55,6 @@ void clickThroughThePeer(juce::Component& window, juce::Component& target)
                            time);
     peer->handleMouseEvent(Source::mouse, at, juce::ModifierKeys(), 0.0f, 0.0f, time + 10);
 }
-
-void bindThroughABlock(ZYRVSTAudioProcessor& processor, int controller)
-{
-    juce::AudioBuffer<float> buffer(2, 64);
-    juce::MidiBuffer midi;
-    midi.addEvent(juce::MidiMessage::controllerEvent(1, controller, 64), 0);
-    processor.processBlock(buffer, midi);
-}
 } // namespace
 
 TEST_F(EditorTest, EveryParametersOwnControlOffersMidiLearnOnARightClickAndKeepsItsLeftClick)
@@ -151,14 +143,14 @@ TEST_F(EditorTest, LearningShowsItselfEndsAtEscapeOrAClickAndTheBindingShowsInTo
     EXPECT_FALSE(learn.learningParameter().has_value()) << "a second click cancels";
 
     choose(e.midiLearnMenu(P::cutoff), "Learn MIDI CC");
-    bindThroughABlock(processor, 74);
+    controlChangeBlock(processor, 74);
     EXPECT_TRUE(runMessagesUntil([&] { return e.cutoffDial.slider.getTooltip() == "MIDI CC 74"; }));
     EXPECT_EQ(e.seedLabel.getText(), "Cutoff: CC 74");
     EXPECT_EQ(itemTexts(e.midiLearnMenu(P::cutoff)), juce::StringArray({ "Learn MIDI CC", "Forget CC 74" }));
 
     // Moving the controller to another parameter moves the tooltip with it.
     choose(e.midiLearnMenu(P::roll), "Learn MIDI CC");
-    bindThroughABlock(processor, 74);
+    controlChangeBlock(processor, 74);
     EXPECT_TRUE(runMessagesUntil([&] { return e.rollToggle.button.getTooltip() == "MIDI CC 74"; }));
     EXPECT_EQ(e.cutoffDial.slider.getTooltip(), "");
 

@@ -40,10 +40,7 @@ Bindings bindingsOf(std::initializer_list<std::pair<int, P>> pairs)
 void learnThroughABlock(ZYRVSTAudioProcessor& processor, int controller, P parameter)
 {
     processor.getMidiLearn().learn(parameter);
-    juce::AudioBuffer<float> buffer(2, 64);
-    juce::MidiBuffer midi;
-    midi.addEvent(juce::MidiMessage::controllerEvent(1, controller, 64), 0);
-    processor.processBlock(buffer, midi);
+    controlChangeBlock(processor, controller);
 }
 } // namespace
 

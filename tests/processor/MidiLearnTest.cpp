@@ -237,6 +237,14 @@ TEST(MidiLearn, TheHostHearsOfAControllersMoveFromTheMessageThreadAsAnEditOfItsO
     playing.block();
     EXPECT_EQ(playing.processor.getEngine().getParams().cutoff, 50.0f);
 
+    // The controller's last value is told even when the parameter already held it.
+    playing.block(controlChange(74, 40));
+    parameter->setValueNotifyingHost(45.0f / 127.0f);
+    playing.block(controlChange(74, 45));
+    learn.deliverChanges();
+    EXPECT_FLOAT_EQ(host.changes.back().value, 45.0f / 127.0f);
+    EXPECT_EQ(valueNow(playing.processor, "cutoff"), 45.0f);
+
     // While the window holds a gesture open, the move is told inside it.
     host.gestures.clear();
     parameter->beginChangeGesture();

@@ -15,6 +15,15 @@ inline float raw(ZYRVSTAudioProcessor& processor, const char* id)
     return processor.apvts.getRawParameterValue(id)->load();
 }
 
+/** One block of 64 samples holding a control change at its first sample, as a controller sends it. */
+inline void controlChangeBlock(ZYRVSTAudioProcessor& processor, int controller, int value = 64)
+{
+    juce::AudioBuffer<float> buffer(2, 64);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::controllerEvent(1, controller, value), 0);
+    processor.processBlock(buffer, midi);
+}
+
 /** Reports a fixed position; a tempo only when one is given. */
 struct TestPlayHead final : juce::AudioPlayHead
 {
