@@ -1,13 +1,14 @@
 # The CLAP plug-in, built by clap-juce-extensions (MIT) around the same juce::AudioProcessor as the
 # other formats.
 #
-# The library is brought in with FetchContent. These machines cannot reach its host, so a copy of
-# it, with its clap and clap-helpers trees, is used through FETCHCONTENT_SOURCE_DIR_CLAP_JUCE_EXTENSIONS
-# when one lies at ../shared/clap-juce-extensions beside this source tree (or beside the tree it
-# was cloned from). Elsewhere it is fetched at QUELOVST_CLAP_JUCE_EXTENSIONS_COMMIT.
+# The library is brought in with FetchContent at a pinned commit, with its clap and clap-helpers
+# trees as that commit's submodules. A copy of that commit is used instead, through
+# FETCHCONTENT_SOURCE_DIR_CLAP_JUCE_EXTENSIONS, when one lies at ../shared/clap-juce-extensions
+# beside this source tree (or beside the tree it was cloned from), so that a build without network
+# access still has its CLAP.
 include(FetchContent)
 
-set(QUELOVST_CLAP_JUCE_EXTENSIONS_COMMIT "" CACHE STRING
+set(QUELOVST_CLAP_JUCE_EXTENSIONS_COMMIT "51a9359315298de632cf44e9d7524940868441e6" CACHE STRING
   "The clap-juce-extensions commit to fetch when no local copy is given")
 
 function(quelovst_find_clap_copy out)
@@ -38,9 +39,21 @@ if(NOT FETCHCONTENT_SOURCE_DIR_CLAP_JUCE_EXTENSIONS)
   endif()
 endif()
 
+# A copy that names its upstream commit must be the pinned one, or the CLAP would be built from
+# code the pin does not describe.
+if(FETCHCONTENT_SOURCE_DIR_CLAP_JUCE_EXTENSIONS AND EXISTS "${FETCHCONTENT_SOURCE_DIR_CLAP_JUCE_EXTENSIONS}/UPSTREAM")
+  file(STRINGS "${FETCHCONTENT_SOURCE_DIR_CLAP_JUCE_EXTENSIONS}/UPSTREAM" upstream REGEX "^clap-juce-extensions ")
+  string(FIND "${upstream}" "${QUELOVST_CLAP_JUCE_EXTENSIONS_COMMIT}" found)
+  if(upstream AND found EQUAL -1)
+    message(WARNING "${FETCHCONTENT_SOURCE_DIR_CLAP_JUCE_EXTENSIONS} is '${upstream}', not the pinned commit "
+                    "${QUELOVST_CLAP_JUCE_EXTENSIONS_COMMIT}")
+  endif()
+endif()
+
 if(NOT FETCHCONTENT_SOURCE_DIR_CLAP_JUCE_EXTENSIONS AND NOT QUELOVST_CLAP_JUCE_EXTENSIONS_COMMIT)
   message(WARNING "The CLAP plug-in is not built: give FETCHCONTENT_SOURCE_DIR_CLAP_JUCE_EXTENSIONS (a local "
-                  "clap-juce-extensions tree) or QUELOVST_CLAP_JUCE_EXTENSIONS_COMMIT (a commit to fetch)")
+                  "clap-juce-extensions tree) or QUELOVST_CLAP_JUCE_EXTENSIONS_COMMIT (a commit to fetch; "
+                  "empty here)")
   return()
 endif()
 

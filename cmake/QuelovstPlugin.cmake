@@ -36,6 +36,8 @@ set(QUELOVST_SOURCES
   source/processor/AudioParameters.cpp
   source/processor/MidiLearn.cpp
   source/processor/MidiLearnState.cpp
+  source/processor/HostNotes.cpp
+  source/processor/ClapSupport.cpp
   source/engine/ZyrEngineLifecycle.cpp
   source/engine/ZyrEngineNotes.cpp
   source/engine/ZyrEngineVoice.cpp
@@ -115,8 +117,10 @@ set_source_files_properties("${CMAKE_SOURCE_DIR}/source/engine/ZyrEngineVoice.cp
   PROPERTIES COMPILE_OPTIONS "${QUELOVST_WARNINGS};-fno-math-errno")
 
 include(cmake/QuelovstLv2.cmake)
-# Sanitizer and fuzz builds leave the CLAP wrapper out, as they leave out installing.
-if(NOT (QUELOVST_SANITIZE_ADDRESS OR QUELOVST_SANITIZE_THREAD OR QUELOVST_SANITIZE_REALTIME))
+# The ThreadSanitizer build keeps the CLAP wrapper, whose host tests play on one thread while
+# another saves, loads and opens the window; the other sanitizer and fuzz builds leave it out, as
+# they leave out installing.
+if(NOT (QUELOVST_SANITIZE_ADDRESS OR QUELOVST_SANITIZE_REALTIME))
   include(cmake/QuelovstClap.cmake)
 endif()
 

@@ -37,6 +37,8 @@ ParameterSources::ParameterSources(juce::AudioProcessorValueTreeState& tree)
         auto* parameter = tree.getParameter(parameterIds[i]);
         jassert(parameter != nullptr && parameter->getParameterIndex() >= 0);
         parameters[i] = parameter;
+        if ((panels[i] = dynamic_cast<PanelParameter*>(parameter)) != nullptr)
+            panels[i]->notifyModulationTo(changeCount);
         // The tree's own value as it starts, which need not be the parameter's default rounded.
         values[i].store(tree.getRawParameterValue(parameterIds[i])->load());
         const int index = parameter->getParameterIndex();

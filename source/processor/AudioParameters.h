@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/PanelParameter.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -81,7 +83,8 @@ public:
     explicit ParameterSources(juce::AudioProcessorValueTreeState& tree);
     ~ParameterSources() override;
 
-    /** Brings a snapshot up to date; returns whether any value now differs, bit for bit, from
+    /** Brings a snapshot up to date with the values the sound plays (a parameter's value plus any
+        modulation the host adds to it); returns whether any value now differs, bit for bit, from
         the one it held. Safe on any thread, for a snapshot of its own. */
     bool refresh(ParameterSnapshot& snapshot) const noexcept
     {
@@ -94,7 +97,10 @@ public:
         uint32_t differences = 0;
         for (size_t i = 0; i < audioParameterCount; ++i)
         {
-            const auto bits = std::bit_cast<uint32_t>(values[i].load(std::memory_order_relaxed));
+            auto value = values[i].load(std::memory_order_relaxed);
+            if (const auto* panel = panels[i])
+                value = panel->modulated(value);
+            const auto bits = std::bit_cast<uint32_t>(value);
             differences |= bits ^ snapshot.bits[i];
             snapshot.bits[i] = bits;
         }
@@ -105,6 +111,14 @@ public:
         notifying its listeners: notifying takes their lock. */
     void takeQuietlySetValue(AudioParameter parameter) noexcept { takeValueOf((size_t) parameter); }
     juce::RangedAudioParameter& parameter(AudioParameter which) const noexcept { return *parameters[(size_t) which]; }
+
+    /** Ends every modulation, as when the host stops processing. */
+    void clearModulation() noexcept
+    {
+        for (auto* panel : panels)
+            if (panel != nullptr && panel->getModulation() != 0.0f)
+                panel->setModulation(0.0);
+    }
 
     ParameterSnapshot load() const noexcept
     {
@@ -121,6 +135,7 @@ private:
     void takeValueOf(size_t slot) noexcept;
 
     std::array<juce::RangedAudioParameter*, audioParameterCount> parameters{};
+    std::array<PanelParameter*, audioParameterCount> panels{}; // the ones a host may modulate
     std::vector<int> slotOfParameterIndex; // the processor's parameter index to ours, -1 for none
     std::array<std::atomic<float>, audioParameterCount> values{};
     std::atomic<uint64_t> changeCount{ 0 };

@@ -1,3 +1,4 @@
+#include "processor/PanelParameter.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 
@@ -13,7 +14,7 @@ juce::ParameterID idOf(const char* id)
 void addPanel(Layout& layout, const char* id, const char* name, float defaultValue)
 {
     // Every continuous control keeps the hardware's 0..127 panel scale in whole steps.
-    layout.add(std::make_unique<juce::AudioParameterFloat>(
+    layout.add(std::make_unique<quelo::PanelParameter>(
         idOf(id), name, juce::NormalisableRange<float>(0.0f, 127.0f, 1.0f), defaultValue));
 }
 

@@ -128,6 +128,9 @@ void ZYRVSTAudioProcessor::prepareToPlay(double hostSampleRate, int samplesPerBl
     // an absurdly high one would ask for gigabytes of delay line.
     const double sampleRate = quelo::usableSampleRate(hostSampleRate);
     engine.prepare(sampleRate, samplesPerBlock);
+    hostNotes.prepare();
+    // A host's modulation lasts while it processes; a new activation starts without it.
+    parameterSources.clearModulation();
     parameterSources.refresh(latestParameters);
     applyParameters(latestParameters);
     prepareFx(sampleRate);
@@ -137,6 +140,8 @@ void ZYRVSTAudioProcessor::prepareToPlay(double hostSampleRate, int samplesPerBl
 void ZYRVSTAudioProcessor::releaseResources()
 {
     engine.reset();
+    hostNotes.reset();
+    parameterSources.clearModulation();
     resetFx();
     resetSleep(engine.getSampleRate());
 }
@@ -144,8 +149,9 @@ void ZYRVSTAudioProcessor::releaseResources()
 void ZYRVSTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) QUELOVST_NONBLOCKING
 {
     const quelo::ScopedFlushDenormals noDenormals;
+    auto& events = hostNotes.eventsFor(midi);
     // Controllers move their parameters before the values are read, so the block plays them.
-    midiLearn.handleControllers(midi);
+    midiLearn.handleControllers(events);
     // Most blocks bring the values of the last one, and applying those again would change nothing.
     if (parameterSources.refresh(latestParameters))
         applyParameters(latestParameters);
@@ -165,7 +171,8 @@ void ZYRVSTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
             position->setBpm(bpm);
         }
 
-    playBlock(buffer, midi, position.hasValue() ? &*position : nullptr, bpm);
+    playBlock(buffer, events, position.hasValue() ? &*position : nullptr, bpm);
+    hostNotes.endBlock();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -4,12 +4,13 @@
 #include "effects/FxSlotState.h"
 #include "engine/ZyrEngine.h"
 #include "processor/AudioParameters.h"
-#include "processor/ClapNoteDialects.h"
+#include "processor/ClapSupport.h"
+#include "processor/HostNotes.h"
 #include "processor/MidiLearn.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class ZYRVSTAudioProcessor : public juce::AudioProcessor, public quelo::ClapNoteDialects
+class ZYRVSTAudioProcessor : public juce::AudioProcessor, public quelo::ClapSupport
 {
 public:
     using FxSlotState = quelo::FxSlotState;
@@ -130,6 +131,7 @@ private:
     quelo::ParameterSources parameterSources{ apvts };
     quelo::ParameterSnapshot latestParameters; // as last applied
     quelo::MidiLearn midiLearn{ parameterSources };
+    quelo::HostNotes hostNotes; // note events a CLAP host addresses, as the voice plays them
     RackSettings rack;
     // The host's position for the block being processed. Kept here, as an empty one made on the
     // stack was cleared in full, more than a hundred bytes, every block.
@@ -146,6 +148,11 @@ private:
     // Set by the message thread when a restored state or a new bank may change the sound.
     std::atomic<bool> wakeRequested{ false };
 
+    quelo::HostNotes& notesFromHost() noexcept override { return hostNotes; }
+    juce::AudioProcessorParameter& parameterOf(quelo::AudioParameter which) noexcept override
+    {
+        return parameterSources.parameter(which);
+    }
     void applyParameters(const quelo::ParameterSnapshot& values);
     void resetSleep(double sampleRate) noexcept;
     /** Plays the block: the voice and the rack where awake, silence where asleep. */

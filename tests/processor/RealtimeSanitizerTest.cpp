@@ -133,3 +133,41 @@ TEST(RealtimeSanitizer, ProcessBlockNeverBlocksThroughSleepAndWake)
     EXPECT_GE(processor.getSleepReport().sleeps, 3);
     processor.releaseResources();
 }
+
+// The note events a CLAP host addresses, in the worst blocks a host could send: presses run out
+// of room first, and the releases and the choke after them still find room, all without blocking.
+TEST(RealtimeSanitizer, HostNotesTakeAFloodOfEventsAndStillEndEveryNote)
+{
+    quelo::HostNotes notes;
+    notes.prepare();
+    juce::MidiBuffer hostMidi;
+    const uint8_t controller[3]{ 0xb3, 7, 100 };
+    for (int block = 0; block < 3; ++block)
+    {
+        for (int i = 0; i < 5000; ++i)
+            notes.noteOn(i % 256, { 0, i % 16, (i * 7) % 128, i }, 0.5);
+        for (int i = 0; i < 3000; ++i)
+            notes.midi(300, 0, controller);
+        EXPECT_TRUE(notes.isHeld(0));
+        notes.noteOff(400, { -1, -1, -1, -1 });
+        notes.choke(401, { -1, -1, -1, -1 });
+        for (int key = 0; key < 128; ++key)
+            EXPECT_FALSE(notes.isHeld(key)) << key;
+
+        const auto& events = notes.eventsFor(hostMidi);
+        ASSERT_NE(&events, &hostMidi);
+        int count = 0, releases = 0;
+        juce::MidiMessage last;
+        for (const auto metadata : events)
+        {
+            ++count;
+            last = metadata.getMessage();
+            releases += last.isNoteOff() ? 1 : 0;
+        }
+        EXPECT_LE(count, quelo::HostNotes::capacity);
+        EXPECT_EQ(releases, 128) << "each key pressed in the block, released once";
+        EXPECT_TRUE(last.isAllNotesOff()) << "the choke comes last";
+        notes.endBlock();
+        EXPECT_EQ(&notes.eventsFor(hostMidi), &hostMidi) << "an empty block hands the host's own on";
+    }
+}

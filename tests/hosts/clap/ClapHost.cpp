@@ -40,26 +40,39 @@ Bundle::~Bundle()
     // would pull from under it, and a host keeps its plug-ins loaded until it exits.
 }
 
-void EventList::note(uint16_t type, uint32_t time, int16_t key, double velocity)
+void EventList::note(uint16_t type, uint32_t time, NoteAddress address, double velocity)
 {
     clap_event_note_t note{};
     note.header = { sizeof(note), time, CLAP_CORE_EVENT_SPACE_ID, type, 0 };
-    note.note_id = -1;
-    note.port_index = 0;
-    note.channel = 0;
-    note.key = key;
+    note.note_id = address.noteId;
+    note.port_index = address.port;
+    note.channel = address.channel;
+    note.key = address.key;
     note.velocity = velocity;
     add(note);
 }
 
 void EventList::noteOn(uint32_t time, int16_t key, double velocity)
 {
-    note(CLAP_EVENT_NOTE_ON, time, key, velocity);
+    note(CLAP_EVENT_NOTE_ON, time, { key }, velocity);
 }
 
 void EventList::noteOff(uint32_t time, int16_t key)
 {
-    note(CLAP_EVENT_NOTE_OFF, time, key, 0.0);
+    note(CLAP_EVENT_NOTE_OFF, time, { key });
+}
+
+void EventList::paramMod(uint32_t time, clap_id id, double amount)
+{
+    clap_event_param_mod_t mod{};
+    mod.header = { sizeof(mod), time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_MOD, 0 };
+    mod.param_id = id;
+    mod.note_id = -1;
+    mod.port_index = -1;
+    mod.channel = -1;
+    mod.key = -1;
+    mod.amount = amount;
+    add(mod);
 }
 
 void EventList::paramValue(uint32_t time, clap_id id, double value)
@@ -213,8 +226,7 @@ bool Instance::processBlock(float* left, float* right, uint32_t frames, EventLis
     clap_audio_buffer_t output{};
     output.data32 = channels;
     output.channel_count = 2;
-    clap_output_events_t sink{};
-    sink.try_push = [](const clap_output_events_t*, const clap_event_header_t*) { return true; };
+    const auto sink = outputEvents();
 
     clap_process_t process{};
     process.steady_time = steadyTime;
@@ -234,6 +246,33 @@ bool Instance::processBlock(float* left, float* right, uint32_t frames, EventLis
     const auto status = instance->process(instance, &process);
     steadyTime += frames;
     return status != CLAP_PROCESS_ERROR;
+}
+
+clap_output_events_t Instance::outputEvents()
+{
+    clap_output_events_t sink{};
+    sink.ctx = this;
+    sink.try_push = [](const clap_output_events_t* list, const clap_event_header_t* event)
+    {
+        if (event->space_id == CLAP_CORE_EVENT_SPACE_ID && event->type == CLAP_EVENT_PARAM_VALUE &&
+            event->size >= sizeof(clap_event_param_value_t))
+        {
+            const auto* value = reinterpret_cast<const clap_event_param_value_t*>(event);
+            static_cast<Instance*>(list->ctx)->sentValues.push_back({ value->param_id, value->value });
+        }
+        return true;
+    };
+    return sink;
+}
+
+bool Instance::flushParameters(EventList& events)
+{
+    const auto* params = extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+    if (params == nullptr)
+        return false;
+    const auto sink = outputEvents();
+    params->flush(instance, events.input(), &sink);
+    return true;
 }
 
 Instance::Rendered Instance::render(double sampleRate, uint64_t frames,

@@ -34,20 +34,32 @@ private:
     std::string problem;
 };
 
-/** Events handed to process(): notes and parameter values, in time order. */
+/** A note's address as CLAP gives it: -1 in a field is a wildcard. */
+struct NoteAddress
+{
+    int16_t key = -1, channel = 0;
+    int32_t noteId = -1;
+    int16_t port = 0;
+};
+
+/** Events handed to process() or flush(): notes, parameter values and modulations, MIDI, in time
+    order. */
 class EventList
 {
 public:
     void noteOn(uint32_t time, int16_t key, double velocity);
     void noteOff(uint32_t time, int16_t key);
+    /** CLAP_EVENT_NOTE_ON, _OFF or _CHOKE at an address. */
+    void note(uint16_t type, uint32_t time, NoteAddress address, double velocity = 0.0);
     void paramValue(uint32_t time, clap_id id, double value);
+    void paramMod(uint32_t time, clap_id id, double amount);
     void midi(uint32_t time, uint8_t status, uint8_t data1, uint8_t data2);
     void clear() { events.clear(); }
+    bool empty() const { return events.empty(); }
 
     const clap_input_events_t* input();
 
 private:
-    void note(uint16_t type, uint32_t time, int16_t key, double velocity);
     /** Keeps a copy of one event's bytes. */
     template <typename Event>
     void add(const Event& event)
@@ -99,6 +111,17 @@ public:
     /** The tempo the transport reports; none when 0. */
     double tempo = 0.0;
 
+    /** Parameter values the plug-in sent the host from process() or flush(), in order. */
+    struct SentValue
+    {
+        clap_id id;
+        double value;
+    };
+    std::vector<SentValue> sentValues;
+    /** Hands parameter events to the plug-in outside process(), as a host does while it is
+        inactive; returns false when the plug-in has no parameters extension. */
+    bool flushParameters(EventList& events);
+
     /** Runs the timers and file descriptors the plug-in registered: the host's main-thread loop. */
     void runMainThreadCallbacks();
 
@@ -110,6 +133,7 @@ public:
 
 private:
     static const void* getExtension(const clap_host_t* host, const char* id);
+    clap_output_events_t outputEvents();
     static Instance& of(const clap_host_t* host) { return *static_cast<Instance*>(host->host_data); }
 
     clap_host_t host{};

@@ -1,5 +1,5 @@
 // The CLAP bundle in a host of our own, against the renderer's output and parameter listing.
-#include "ClapHost.h"
+#include "ClapTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,40 +18,6 @@ using namespace quelo::claphost;
 
 namespace
 {
-constexpr const char* pluginId = "org.quelovst.quelovst";
-constexpr double sampleRate = 48000.0;
-
-const Bundle& bundle()
-{
-    // The package tests point this at the installed plug-in.
-    const char* given = std::getenv("QUELOVST_CLAP_BUNDLE");
-    static const Bundle opened(given != nullptr && *given != '\0' ? given : QUELOVST_CLAP_BUNDLE);
-    return opened;
-}
-
-/** JUCE's String::hashCode of an ASCII text, which the wrapper takes as the CLAP parameter id:
-    computed here from its definition, so a change in the wrapper's ids shows. */
-clap_id idOf(const std::string& text)
-{
-    int hash = 0;
-    for (const char c : text)
-        hash = (int) (31u * (unsigned) hash + (unsigned) (unsigned char) c);
-    return (clap_id) hash;
-}
-
-std::string runCommand(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            output.append(buffer, n);
-        pclose(pipe);
-    }
-    return output;
-}
-
 struct Listed
 {
     std::string id, name, kind;
@@ -93,38 +59,6 @@ std::vector<Listed> listedParameters()
     return all;
 }
 
-struct Stereo
-{
-    std::vector<float> left, right;
-};
-
-/** A 32-bit float WAV as the renderer writes it. */
-Stereo readFloatWav(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Stereo wav;
-    for (size_t at = 12; at + 8 <= bytes.size();)
-    {
-        uint32_t size = 0;
-        std::memcpy(&size, bytes.data() + at + 4, 4);
-        if (std::memcmp(bytes.data() + at, "data", 4) == 0)
-        {
-            const size_t frames = std::min<size_t>(size, bytes.size() - at - 8) / 8;
-            for (size_t i = 0; i < frames; ++i)
-            {
-                float frame[2];
-                std::memcpy(frame, bytes.data() + at + 8 + i * 8, 8);
-                wav.left.push_back(frame[0]);
-                wav.right.push_back(frame[1]);
-            }
-            break;
-        }
-        at += 8 + size + (size & 1);
-    }
-    return wav;
-}
-
 /** The phrase every playback test uses: three notes, one of them overlapping for legato. */
 struct PhraseNote
 {
@@ -143,23 +77,15 @@ constexpr double phraseTempo = 97.0; // not the 120 a processor assumes without 
 
 Stereo reference(int blockSize, bool withSound = true)
 {
-    char folder[] = "/tmp/quelovst-clap-XXXXXX";
-    if (mkdtemp(folder) == nullptr)
-        return {};
-    const std::string out = std::string(folder) + "/reference.wav";
-    std::string command = std::string("'") + QUELOVST_RENDER_PATH + "' --bpm 97 --length " +
-                          std::to_string(phraseSeconds) + " --block-size " + std::to_string(blockSize) + " --out '" +
-                          out + "'";
+    std::string arguments = "--bpm 97 --length " + std::to_string(phraseSeconds) + " --block-size " +
+                            std::to_string(blockSize);
     if (withSound)
         for (const auto& [id, value] : sound)
-            command += " --set " + std::string(id) + "=" + std::to_string((int) value);
+            arguments += " --set " + std::string(id) + "=" + std::to_string((int) value);
     for (const auto& n : phrase)
-        command += " --note " + std::to_string(n.key) + ":" + std::to_string(n.start) + ":" + std::to_string(n.length);
-    runCommand(command + " 2>/dev/null");
-    auto wav = readFloatWav(out);
-    std::remove(out.c_str());
-    rmdir(folder);
-    return wav;
+        arguments +=
+            " --note " + std::to_string(n.key) + ":" + std::to_string(n.start) + ":" + std::to_string(n.length);
+    return renderedByTheRenderer(arguments);
 }
 
 /** The phrase's notes that fall into a block, at their frames. */
@@ -234,7 +160,8 @@ TEST(Clap, TakesNotesOnOnePortAndPlaysOneStereoOutput)
     EXPECT_EQ(notes->count(instance.plugin(), false), 0u);
     clap_note_port_info_t note{};
     ASSERT_TRUE(notes->get(instance.plugin(), 0, true, &note));
-    EXPECT_EQ(note.preferred_dialect, (uint32_t) CLAP_NOTE_DIALECT_MIDI);
+    // CLAP notes are preferred: only they can release or choke every key at once.
+    EXPECT_EQ(note.preferred_dialect, (uint32_t) CLAP_NOTE_DIALECT_CLAP);
     EXPECT_EQ(note.supported_dialects & (CLAP_NOTE_DIALECT_CLAP | CLAP_NOTE_DIALECT_MIDI),
               (uint32_t) (CLAP_NOTE_DIALECT_CLAP | CLAP_NOTE_DIALECT_MIDI));
 
@@ -510,6 +437,77 @@ TEST(Clap, TheWindowOpensShowsAndClosesTwentyTimesWhileAnotherThreadPlays)
         }
     }
     EXPECT_GT(blocks.load(), 20);
+    instance.deactivate();
+    XDestroyWindow(display, parent);
+    XCloseDisplay(display);
+}
+
+TEST(Clap, PlaysOnOneThreadWhileTheMainThreadSavesLoadsAndOpensTheWindow)
+{
+    // What a host does while a project plays: save it, load another sound, open the window. Under
+    // ThreadSanitizer (scripts/tsan.sh) this shows any unguarded sharing between those threads.
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr) << "no X display (run under xvfb-run)";
+    const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1240, 720, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+
+    Instance other(bundle(), pluginId);
+    ASSERT_EQ(playPhrase(other, [](uint64_t) { return 512u; }).left.size(), totalFrames);
+    const auto otherSound = other.saveState();
+    ASSERT_FALSE(otherSound.empty());
+
+    Instance instance(bundle(), pluginId);
+    const auto* gui = instance.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+    ASSERT_NE(gui, nullptr);
+    ASSERT_TRUE(instance.activate(sampleRate, 256));
+    std::atomic<bool> playing{ true };
+    std::atomic<int> blocks{ 0 };
+    {
+        JoinedThread audio{ playing, std::thread(
+                                         [&]
+                                         {
+                                             std::vector<float> left(256), right(256);
+                                             EventList events;
+                                             for (int i = 0; playing; ++i)
+                                             {
+                                                 events.clear();
+                                                 if (i % 20 == 0)
+                                                     events.noteOn(0, (int16_t) (48 + i % 12), 0.8);
+                                                 if (i % 20 == 10)
+                                                     events.note(CLAP_EVENT_NOTE_OFF, 5, { -1, -1 });
+                                                 if (i % 7 == 0)
+                                                     events.paramValue(3, idOf("cutoff"), i % 128);
+                                                 if (!instance.processBlock(left.data(), right.data(), 256, events))
+                                                     break;
+                                                 ++blocks;
+                                             }
+                                             instance.stopProcessing();
+                                         }) };
+
+        for (int round = 0; round < 10; ++round)
+        {
+            const auto saved = instance.saveState();
+            EXPECT_FALSE(saved.empty()) << "round " << round;
+            EXPECT_TRUE(instance.loadState(round % 2 == 0 ? otherSound : saved)) << "round " << round;
+            ASSERT_TRUE(gui->create(instance.plugin(), CLAP_WINDOW_API_X11, false)) << "round " << round;
+            clap_window_t window{};
+            window.api = CLAP_WINDOW_API_X11;
+            window.x11 = parent;
+            ASSERT_TRUE(gui->set_parent(instance.plugin(), &window));
+            EXPECT_TRUE(gui->show(instance.plugin()));
+            for (int tick = 0; tick < 3; ++tick)
+            {
+                instance.runMainThreadCallbacks();
+                XSync(display, False);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            gui->hide(instance.plugin());
+            gui->destroy(instance.plugin());
+            instance.runMainThreadCallbacks();
+        }
+    }
+    EXPECT_GT(blocks.load(), 10);
     instance.deactivate();
     XDestroyWindow(display, parent);
     XCloseDisplay(display);
