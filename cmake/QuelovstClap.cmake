@@ -63,6 +63,31 @@ FetchContent_Declare(clap_juce_extensions
   GIT_SUBMODULES_RECURSE TRUE)
 FetchContent_MakeAvailable(clap_juce_extensions)
 
+# The wrapper marks the parameter changes it makes for a host's events with a flag that its
+# listener reads, so as not to tell the host of its own change again. The flag is one per instance:
+# written on the audio thread and read on whichever thread changes a parameter, so a state loaded
+# on the main thread while the host automates could go untold to the host (ThreadSanitizer finds
+# the race). The wrapper is compiled from a copy in the build tree whose flag is one per thread.
+function(quelovst_use_wrapper_with_flag_per_thread)
+  get_target_property(wrapper clap_juce_sources INTERFACE_SOURCES)
+  list(FILTER wrapper INCLUDE REGEX "clap-juce-wrapper\\.cpp$")
+  file(READ "${wrapper}" text)
+  set(shared "    bool supressParameterChangeMessages{false};")
+  string(FIND "${text}" "${shared}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${wrapper} no longer declares '${shared}': check whether the race it caused is "
+                        "mended upstream, and change or remove this step")
+  endif()
+  string(REPLACE "${shared}" "    static inline thread_local bool supressParameterChangeMessages{false};" text "${text}")
+  set(copy "${CMAKE_BINARY_DIR}/clap-juce-wrapper/clap-juce-wrapper.cpp")
+  file(WRITE "${copy}.new" "${text}")
+  configure_file("${copy}.new" "${copy}" COPYONLY) # rewritten only when it changes
+  get_target_property(sources clap_juce_sources INTERFACE_SOURCES)
+  list(TRANSFORM sources REPLACE ".*clap-juce-wrapper\\.cpp$" "${copy}")
+  set_target_properties(clap_juce_sources PROPERTIES INTERFACE_SOURCES "${sources}")
+endfunction()
+quelovst_use_wrapper_with_flag_per_thread()
+
 clap_juce_extensions_plugin(TARGET Quelovst
   CLAP_ID "org.quelovst.quelovst"
   CLAP_FEATURES instrument synthesizer mono stereo

@@ -136,7 +136,7 @@ private:
 
     std::array<juce::RangedAudioParameter*, audioParameterCount> parameters{};
     std::array<PanelParameter*, audioParameterCount> panels{}; // the ones a host may modulate
-    std::vector<int> slotOfParameterIndex; // the processor's parameter index to ours, -1 for none
+    std::vector<int> slotOfParameterIndex;                     // the processor's parameter index to ours, -1 for none
     std::array<std::atomic<float>, audioParameterCount> values{};
     std::atomic<uint64_t> changeCount{ 0 };
 };

@@ -30,10 +30,8 @@ bool ClapSupport::supportsDirectEvent(uint16_t space, uint16_t type)
     case CLAP_EVENT_NOTE_OFF:
     case CLAP_EVENT_NOTE_CHOKE:
     case CLAP_EVENT_MIDI:
-    case CLAP_EVENT_MIDI_SYSEX:
-        return true;
-    default:
-        return false;
+    case CLAP_EVENT_MIDI_SYSEX: return true;
+    default: return false;
     }
 }
 
@@ -59,8 +57,7 @@ void ClapSupport::handleDirectEvent(const clap_event_header_t* event, int sample
         if (const auto* message = as<clap_event_midi_t>(event))
             notes.midi(time, message->port_index, message->data);
         break;
-    default:
-        break; // System Exclusive: the voice has no use for it
+    default: break; // System Exclusive: the voice has no use for it
     }
 }
 

@@ -27,17 +27,25 @@ class ClapSupport : public ClapProcessorBase
 {
 public:
 #if HAS_CLAP_JUCE_EXTENSIONS
-    bool supportsNoteDialectClap(bool isInput) override { return isInput; }
-    bool prefersNoteDialectClap(bool isInput) override { return isInput; }
+    bool supportsNoteDialectClap(bool isInput) override
+    {
+        return isInput;
+    }
+    bool prefersNoteDialectClap(bool isInput) override
+    {
+        return isInput;
+    }
     bool supportsDirectEvent(uint16_t space, uint16_t type) override;
     void handleDirectEvent(const clap_event_header_t* event, int sampleOffset) override;
 
-    bool supportsRemoteControls() const noexcept override { return true; }
+    bool supportsRemoteControls() const noexcept override
+    {
+        return true;
+    }
     uint32_t remoteControlsPageCount() noexcept override;
-    bool remoteControlsPageFill(uint32_t pageIndex, juce::String& sectionName, uint32_t& pageId,
-                                juce::String& pageName,
-                                std::array<juce::AudioProcessorParameter*, CLAP_REMOTE_CONTROLS_COUNT>& parameters) noexcept
-        override;
+    bool remoteControlsPageFill(
+        uint32_t pageIndex, juce::String& sectionName, uint32_t& pageId, juce::String& pageName,
+        std::array<juce::AudioProcessorParameter*, CLAP_REMOTE_CONTROLS_COUNT>& parameters) noexcept override;
 #endif
 
 protected:

@@ -52,8 +52,14 @@ public:
     void notifyModulationTo(std::atomic<uint64_t>& counter) noexcept { changes = &counter; }
 
 #if HAS_CLAP_JUCE_EXTENSIONS
-    bool supportsMonophonicModulation() override { return true; }
-    void applyMonophonicModulation(double amount) override { setModulation(amount); }
+    bool supportsMonophonicModulation() override
+    {
+        return true;
+    }
+    void applyMonophonicModulation(double amount) override
+    {
+        setModulation(amount);
+    }
 #endif
 
 private:

@@ -5,11 +5,13 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -77,8 +79,8 @@ constexpr double phraseTempo = 97.0; // not the 120 a processor assumes without 
 
 Stereo reference(int blockSize, bool withSound = true)
 {
-    std::string arguments = "--bpm 97 --length " + std::to_string(phraseSeconds) + " --block-size " +
-                            std::to_string(blockSize);
+    std::string arguments =
+        "--bpm 97 --length " + std::to_string(phraseSeconds) + " --block-size " + std::to_string(blockSize);
     if (withSound)
         for (const auto& [id, value] : sound)
             arguments += " --set " + std::string(id) + "=" + std::to_string((int) value);
@@ -253,16 +255,69 @@ Instance::Rendered playPhrase(Instance& instance, const std::function<uint32_t(u
     return instance.render(sampleRate, totalFrames, blocks, events);
 }
 
-/** Stops and joins a thread however the test ends, so a failed assertion cannot leave it running. */
-struct JoinedThread
+/** The audio thread of a host: plays blocks, with the events `eventsFor` gives each, until it is
+    destroyed, so that a failed assertion cannot leave it running. */
+class AudioThread
 {
-    std::atomic<bool>& running;
-    std::thread thread;
-    ~JoinedThread()
+public:
+    AudioThread(Instance& instance, uint32_t blockSize, std::function<void(int block, EventList&)> eventsFor)
+        : thread(
+              [this, &instance, blockSize, eventsFor]
+              {
+                  std::vector<float> left(blockSize), right(blockSize);
+                  EventList events;
+                  for (int block = 0; playing; ++block)
+                  {
+                      events.clear();
+                      eventsFor(block, events);
+                      if (!instance.processBlock(left.data(), right.data(), blockSize, events))
+                          break;
+                      ++played;
+                  }
+                  instance.stopProcessing();
+              })
     {
-        running = false;
-        if (thread.joinable())
-            thread.join();
+    }
+    ~AudioThread()
+    {
+        playing = false;
+        thread.join();
+    }
+    int blocks() const { return played.load(); }
+
+private:
+    std::atomic<bool> playing{ true };
+    std::atomic<int> played{ 0 };
+    std::thread thread;
+};
+
+/** The host's window on the X display, for the plug-in's window to go into. */
+struct HostWindow
+{
+    Display* display = XOpenDisplay(nullptr);
+    Window parent = 0;
+
+    HostWindow()
+    {
+        if (display == nullptr)
+            return;
+        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1240, 720, 0, 0, 0);
+        XMapWindow(display, parent);
+        XSync(display, False);
+    }
+    ~HostWindow()
+    {
+        if (display == nullptr)
+            return;
+        XDestroyWindow(display, parent);
+        XCloseDisplay(display);
+    }
+    clap_window_t forPlugin() const
+    {
+        clap_window_t window{};
+        window.api = CLAP_WINDOW_API_X11;
+        window.x11 = parent;
+        return window;
     }
 };
 
@@ -377,38 +432,20 @@ std::vector<std::pair<unsigned, unsigned>> mappedChildren(Display* display, Wind
 
 TEST(Clap, TheWindowOpensShowsAndClosesTwentyTimesWhileAnotherThreadPlays)
 {
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr) << "no X display (run under xvfb-run)";
-    const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1240, 720, 0, 0, 0);
-    XMapWindow(display, parent);
-    XSync(display, False);
-
+    const HostWindow host;
+    ASSERT_NE(host.display, nullptr) << "no X display (run under xvfb-run)";
     Instance instance(bundle(), pluginId);
     const auto* gui = instance.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
     ASSERT_NE(gui, nullptr);
     ASSERT_TRUE(gui->is_api_supported(instance.plugin(), CLAP_WINDOW_API_X11, false));
     ASSERT_TRUE(instance.activate(sampleRate, 512));
-
-    std::atomic<bool> playing{ true };
-    std::atomic<int> blocks{ 0 };
     {
-        JoinedThread audio{ playing, std::thread(
-                                         [&]
-                                         {
-                                             std::vector<float> left(512), right(512);
-                                             EventList events;
-                                             for (int i = 0; playing; ++i)
-                                             {
-                                                 events.clear();
-                                                 if (i % 40 == 0)
-                                                     events.noteOn(0, (int16_t) (48 + i % 12), 0.8);
-                                                 if (!instance.processBlock(left.data(), right.data(), 512, events))
-                                                     break;
-                                                 ++blocks;
-                                             }
-                                             instance.stopProcessing();
-                                         }) };
-
+        const AudioThread audio(instance, 512,
+                                [](int block, EventList& events)
+                                {
+                                    if (block % 40 == 0)
+                                        events.noteOn(0, (int16_t) (48 + block % 12), 0.8);
+                                });
         for (int round = 0; round < 20; ++round)
         {
             ASSERT_TRUE(gui->create(instance.plugin(), CLAP_WINDOW_API_X11, false)) << "round " << round;
@@ -416,42 +453,35 @@ TEST(Clap, TheWindowOpensShowsAndClosesTwentyTimesWhileAnotherThreadPlays)
             ASSERT_TRUE(gui->get_size(instance.plugin(), &width, &height));
             EXPECT_EQ(width, 1240u);
             EXPECT_EQ(height, 720u);
-            clap_window_t window{};
-            window.api = CLAP_WINDOW_API_X11;
-            window.x11 = parent;
+            const auto window = host.forPlugin();
             ASSERT_TRUE(gui->set_parent(instance.plugin(), &window));
             EXPECT_TRUE(gui->show(instance.plugin()));
             for (int tick = 0; tick < 5; ++tick)
             {
                 instance.runMainThreadCallbacks();
-                XSync(display, False);
+                XSync(host.display, False);
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
-            EXPECT_EQ(mappedChildren(display, parent), (std::vector<std::pair<unsigned, unsigned>>{ { 1240u, 720u } }))
+            EXPECT_EQ(mappedChildren(host.display, host.parent),
+                      (std::vector<std::pair<unsigned, unsigned>>{ { 1240u, 720u } }))
                 << "round " << round;
             gui->hide(instance.plugin());
             gui->destroy(instance.plugin());
             instance.runMainThreadCallbacks();
-            XSync(display, False);
-            EXPECT_TRUE(mappedChildren(display, parent).empty()) << "round " << round;
+            XSync(host.display, False);
+            EXPECT_TRUE(mappedChildren(host.display, host.parent).empty()) << "round " << round;
         }
+        EXPECT_GT(audio.blocks(), 20);
     }
-    EXPECT_GT(blocks.load(), 20);
     instance.deactivate();
-    XDestroyWindow(display, parent);
-    XCloseDisplay(display);
 }
 
 TEST(Clap, PlaysOnOneThreadWhileTheMainThreadSavesLoadsAndOpensTheWindow)
 {
     // What a host does while a project plays: save it, load another sound, open the window. Under
     // ThreadSanitizer (scripts/tsan.sh) this shows any unguarded sharing between those threads.
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr) << "no X display (run under xvfb-run)";
-    const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1240, 720, 0, 0, 0);
-    XMapWindow(display, parent);
-    XSync(display, False);
-
+    const HostWindow host;
+    ASSERT_NE(host.display, nullptr) << "no X display (run under xvfb-run)";
     Instance other(bundle(), pluginId);
     ASSERT_EQ(playPhrase(other, [](uint64_t) { return 512u; }).left.size(), totalFrames);
     const auto otherSound = other.saveState();
@@ -461,54 +491,38 @@ TEST(Clap, PlaysOnOneThreadWhileTheMainThreadSavesLoadsAndOpensTheWindow)
     const auto* gui = instance.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
     ASSERT_NE(gui, nullptr);
     ASSERT_TRUE(instance.activate(sampleRate, 256));
-    std::atomic<bool> playing{ true };
-    std::atomic<int> blocks{ 0 };
     {
-        JoinedThread audio{ playing, std::thread(
-                                         [&]
-                                         {
-                                             std::vector<float> left(256), right(256);
-                                             EventList events;
-                                             for (int i = 0; playing; ++i)
-                                             {
-                                                 events.clear();
-                                                 if (i % 20 == 0)
-                                                     events.noteOn(0, (int16_t) (48 + i % 12), 0.8);
-                                                 if (i % 20 == 10)
-                                                     events.note(CLAP_EVENT_NOTE_OFF, 5, { -1, -1 });
-                                                 if (i % 7 == 0)
-                                                     events.paramValue(3, idOf("cutoff"), i % 128);
-                                                 if (!instance.processBlock(left.data(), right.data(), 256, events))
-                                                     break;
-                                                 ++blocks;
-                                             }
-                                             instance.stopProcessing();
-                                         }) };
-
+        // Notes, wildcard releases and automation, as a host plays a project.
+        const AudioThread audio(instance, 256,
+                                [](int block, EventList& events)
+                                {
+                                    if (block % 20 == 0)
+                                        events.noteOn(0, (int16_t) (48 + block % 12), 0.8);
+                                    if (block % 20 == 10)
+                                        events.note(CLAP_EVENT_NOTE_OFF, 5, { -1, -1 });
+                                    if (block % 7 == 0)
+                                        events.paramValue(3, idOf("cutoff"), block % 128);
+                                });
         for (int round = 0; round < 10; ++round)
         {
             const auto saved = instance.saveState();
             EXPECT_FALSE(saved.empty()) << "round " << round;
             EXPECT_TRUE(instance.loadState(round % 2 == 0 ? otherSound : saved)) << "round " << round;
             ASSERT_TRUE(gui->create(instance.plugin(), CLAP_WINDOW_API_X11, false)) << "round " << round;
-            clap_window_t window{};
-            window.api = CLAP_WINDOW_API_X11;
-            window.x11 = parent;
+            const auto window = host.forPlugin();
             ASSERT_TRUE(gui->set_parent(instance.plugin(), &window));
             EXPECT_TRUE(gui->show(instance.plugin()));
             for (int tick = 0; tick < 3; ++tick)
             {
                 instance.runMainThreadCallbacks();
-                XSync(display, False);
+                XSync(host.display, False);
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
             gui->hide(instance.plugin());
             gui->destroy(instance.plugin());
             instance.runMainThreadCallbacks();
         }
+        EXPECT_GT(audio.blocks(), 10);
     }
-    EXPECT_GT(blocks.load(), 10);
     instance.deactivate();
-    XDestroyWindow(display, parent);
-    XCloseDisplay(display);
 }

@@ -37,14 +37,14 @@ Scheduled setParameter(const char* id, double value)
 Stereo play(const std::vector<Scheduled>& schedule)
 {
     Instance instance(bundle(), pluginId);
-    const auto rendered =
-        instance.render(sampleRate, totalFrames, [](uint64_t) { return blockSize; },
-                        [&](uint64_t start, uint32_t frames, EventList& events)
-                        {
-                            for (const auto& item : schedule)
-                                if (item.frame >= start && item.frame < start + frames)
-                                    item.send(events, (uint32_t) (item.frame - start));
-                        });
+    const auto rendered = instance.render(
+        sampleRate, totalFrames, [](uint64_t) { return blockSize; },
+        [&](uint64_t start, uint32_t frames, EventList& events)
+        {
+            for (const auto& item : schedule)
+                if (item.frame >= start && item.frame < start + frames)
+                    item.send(events, (uint32_t) (item.frame - start));
+        });
     return { rendered.left, rendered.right };
 }
 
@@ -65,6 +65,14 @@ std::string rendererArguments(const std::string& notes, const std::string& setti
     return "--length " + std::to_string(seconds(totalFrames)) + " --block-size " + std::to_string(blockSize) +
            settings + notes;
 }
+
+/** A release or choke, and what it matches. */
+struct EndingEvent
+{
+    const char* name;
+    uint16_t type;
+    NoteAddress match;
+};
 
 bool silentFrom(const Stereo& sound, uint64_t frame)
 {
@@ -92,13 +100,7 @@ TEST(ClapNotes, EveryReleaseOrChokeThatMatchesTheHeldNoteEndsItWhereItFalls)
     ASSERT_TRUE(soundsBefore(released, releaseAt));
     ASSERT_TRUE(silentFrom(released, releaseAt)) << "the default sound has no tail";
 
-    struct Case
-    {
-        const char* name;
-        uint16_t type;
-        NoteAddress match;
-    };
-    const Case cases[] = {
+    const EndingEvent cases[] = {
         { "note-off for its key", CLAP_EVENT_NOTE_OFF, { 60, 0 } },
         { "note-off for its key, any note id", CLAP_EVENT_NOTE_OFF, { 60, 0, -1 } },
         { "note-off for key -1", CLAP_EVENT_NOTE_OFF, { -1, 0 } },
@@ -124,13 +126,7 @@ TEST(ClapNotes, AReleaseOrChokeThatMatchesNothingHeldLeavesTheNoteSounding)
     ASSERT_EQ(sounding.left.size(), totalFrames);
     ASSERT_FALSE(silentFrom(sounding, totalFrames - 100));
 
-    struct Case
-    {
-        const char* name;
-        uint16_t type;
-        NoteAddress match;
-    };
-    const Case cases[] = {
+    const EndingEvent cases[] = {
         { "note-off for another key", CLAP_EVENT_NOTE_OFF, { 61, 0 } },
         { "note-off for key -1 on another channel", CLAP_EVENT_NOTE_OFF, { -1, 5 } },
         { "note-off for another note id", CLAP_EVENT_NOTE_OFF, { -1, -1, 8 } },
@@ -148,7 +144,8 @@ TEST(ClapNotes, AReleaseOrChokeThatMatchesNothingHeldLeavesTheNoteSounding)
 TEST(ClapNotes, AWildcardReleaseEndsEveryHeldKeyAsTheirOwnReleasesWould)
 {
     // Two keys held legato: releasing only the newer one would drop back to the older.
-    const auto both = renderedByTheRenderer(rendererArguments(note(60, firstOn, releaseAt) + note(64, secondOn, releaseAt)));
+    const auto both =
+        renderedByTheRenderer(rendererArguments(note(60, firstOn, releaseAt) + note(64, secondOn, releaseAt)));
     ASSERT_EQ(both.left.size(), totalFrames);
     ASSERT_TRUE(silentFrom(both, releaseAt));
     const auto olderStays =
@@ -213,10 +210,12 @@ TEST(ClapNotes, ANoteOnAtVelocityZeroPlaysAtTheQuietestVelocityAndItsReleaseEnds
     const auto quietest = renderedByTheRenderer(rendererArguments(note(60, firstOn, releaseAt) + ":1"));
     ASSERT_EQ(quietest.left.size(), totalFrames);
     ASSERT_TRUE(soundsBefore(quietest, releaseAt));
-    const auto played = play({ at(firstOn, CLAP_EVENT_NOTE_ON, { 60, 0 }, 0.0), at(releaseAt, CLAP_EVENT_NOTE_OFF, { 60, 0 }) });
+    const auto played =
+        play({ at(firstOn, CLAP_EVENT_NOTE_ON, { 60, 0 }, 0.0), at(releaseAt, CLAP_EVENT_NOTE_OFF, { 60, 0 }) });
     EXPECT_TRUE(played.left == quietest.left);
     EXPECT_TRUE(silentFrom(played, releaseAt));
     // A note-on with a wildcard where a key must be named is no note at all.
-    const auto nothing = play({ at(firstOn, CLAP_EVENT_NOTE_ON, { -1, 0 }), at(firstOn, CLAP_EVENT_NOTE_ON, { 60, -1 }) });
+    const auto nothing =
+        play({ at(firstOn, CLAP_EVENT_NOTE_ON, { -1, 0 }), at(firstOn, CLAP_EVENT_NOTE_ON, { 60, -1 }) });
     EXPECT_TRUE(silentFrom(nothing, 0));
 }

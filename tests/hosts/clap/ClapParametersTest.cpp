@@ -45,20 +45,21 @@ double valueOf(Instance& instance, const char* id)
 Stereo playWith(Instance& instance, const char* id, double value, std::optional<double> modulation,
                 const std::function<void(uint64_t, EventList&)>& more = {})
 {
-    const auto rendered = instance.render(sampleRate, frames, [](uint64_t) { return 256u; },
-                                          [&](uint64_t start, uint32_t, EventList& events)
-                                          {
-                                              if (start == 0)
-                                              {
-                                                  events.paramValue(0, idOf("resonance"), 90);
-                                                  events.paramValue(0, idOf(id), value);
-                                                  if (modulation)
-                                                      events.paramMod(0, idOf(id), *modulation);
-                                                  events.noteOn(0, 45, 1.0);
-                                              }
-                                              if (more)
-                                                  more(start, events);
-                                          });
+    const auto rendered = instance.render(
+        sampleRate, frames, [](uint64_t) { return 256u; },
+        [&](uint64_t start, uint32_t, EventList& events)
+        {
+            if (start == 0)
+            {
+                events.paramValue(0, idOf("resonance"), 90);
+                events.paramValue(0, idOf(id), value);
+                if (modulation)
+                    events.paramMod(0, idOf(id), *modulation);
+                events.noteOn(0, 45, 1.0);
+            }
+            if (more)
+                more(start, events);
+        });
     return { rendered.left, rendered.right };
 }
 
@@ -106,8 +107,8 @@ TEST(ClapParameters, RemoteControlPagesCoverEveryParameterOnceInThePanelsOrder)
             covered.insert(id);
         }
     }
-    EXPECT_EQ(names, (std::vector<std::string>{ "Oscillator", "Part Common", "Modulation", "Filter", "FX1", "FX2",
-                                                "FX3" }));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{ "Oscillator", "Part Common", "Modulation", "Filter", "FX1", "FX2", "FX3" }));
     EXPECT_EQ(covered.size(), 31u);
     clap_remote_controls_page_t first{};
     ASSERT_TRUE(remote->get(instance.plugin(), 0, &first));
@@ -118,11 +119,11 @@ TEST(ClapParameters, RemoteControlPagesCoverEveryParameterOnceInThePanelsOrder)
 TEST(ClapParameters, OnlyTheContinuousControlsCanBeModulated)
 {
     // The 0..127 panel controls; the rest are lists and switches, which a modulation would jump.
-    const std::set<clap_id> continuous{
-        idOf("tune"),     idOf("edit1"),    idOf("edit2"),    idOf("glide"),    idOf("cutoff"),   idOf("resonance"),
-        idOf("egInt"),    idOf("drive"),    idOf("egTime"),   idOf("fx1Edit1"), idOf("fx1Edit2"), idOf("fx2Edit1"),
-        idOf("fx2Edit2"), idOf("fx3Edit1"), idOf("fx3Edit2"), idOf("modDepth"), idOf("modSpeed")
-    };
+    const std::set<clap_id> continuous{ idOf("tune"),     idOf("edit1"),     idOf("edit2"),    idOf("glide"),
+                                        idOf("cutoff"),   idOf("resonance"), idOf("egInt"),    idOf("drive"),
+                                        idOf("egTime"),   idOf("fx1Edit1"),  idOf("fx1Edit2"), idOf("fx2Edit1"),
+                                        idOf("fx2Edit2"), idOf("fx3Edit1"),  idOf("fx3Edit2"), idOf("modDepth"),
+                                        idOf("modSpeed") };
     Instance instance(bundle(), pluginId);
     const auto shown = shownParameters(instance);
     ASSERT_EQ(shown.size(), 31u);
@@ -203,14 +204,15 @@ TEST(ClapParameters, ValuesFlushedWhileInactiveReachTheStateAndTheNextActivation
     ASSERT_EQ(expected.left.size(), 9600u);
     for (auto* played : { &instance, &restored })
     {
-        const auto sound = played->render(sampleRate, 9600, [](uint64_t) { return 256u; },
-                                          [](uint64_t start, uint32_t, EventList& events)
-                                          {
-                                              if (start == 0)
-                                                  events.noteOn(0, 45, 100.0 / 127.0);
-                                              if (start == 7168)
-                                                  events.noteOff(32, 45);
-                                          });
+        const auto sound = played->render(
+            sampleRate, 9600, [](uint64_t) { return 256u; },
+            [](uint64_t start, uint32_t, EventList& events)
+            {
+                if (start == 0)
+                    events.noteOn(0, 45, 100.0 / 127.0);
+                if (start == 7168)
+                    events.noteOff(32, 45);
+            });
         EXPECT_TRUE(sound.left == expected.left) << (played == &instance ? "flushed" : "restored");
     }
 }
@@ -219,9 +221,9 @@ TEST(ClapParameters, ALearnedControllerSentAsClapMidiMovesItsParameterAndTheHost
 {
     Instance instance(bundle(), pluginId);
     // A state that binds controller 74 to the cutoff, as a saved MIDI learn does.
-    ASSERT_TRUE(instance.loadState(stateFromXml(
-        R"(<?xml version="1.0" encoding="UTF-8"?><Quelovst><PARAM id="cutoff" value="127.0"/>)"
-        R"(<MIDI_LEARN><BINDING cc="74" id="cutoff"/></MIDI_LEARN></Quelovst>)")));
+    ASSERT_TRUE(instance.loadState(
+        stateFromXml(R"(<?xml version="1.0" encoding="UTF-8"?><Quelovst><PARAM id="cutoff" value="127.0"/>)"
+                     R"(<MIDI_LEARN><BINDING cc="74" id="cutoff"/></MIDI_LEARN></Quelovst>)")));
     ASSERT_TRUE(instance.activate(sampleRate, 512));
     std::vector<float> left(512), right(512);
     EventList events;
