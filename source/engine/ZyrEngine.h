@@ -133,6 +133,8 @@ public:
     /** The entry of the model's wave list that it plays for a "wave" value, as the model reads
         the value (most read it modulo their list's length); -1 for a model without a wave choice. */
     static int waveEntryPlayed(int oscType, int wave);
+    /** How many waves the model offers (0 when it offers no choice): wave values 0 up to that. */
+    static int waveEntryCount(int oscType);
 
     // PCM voices (ZyrEnginePcmVoices.inl)
     static const juce::StringArray& pcmNames();

@@ -122,6 +122,28 @@ int Engine::waveEntryPlayed(int oscType, int wave)
     }
 }
 
+int Engine::waveEntryCount(int oscType)
+{
+    // The entries waveEntryPlayed tells apart: the wave list of each model, as the window shows it.
+    switch (oscType)
+    {
+    case 0:                      // Wave Form
+    case 2:                      // Chord OSC
+    case 5:                      // OSC Sync
+    case 7:                      // VPM OSC
+    case 9: return 4;            // Additive OSC
+    case 1:                      // Dual OSC
+    case 4:                      // Ring Mod
+    case 6: return 20;           // Cross Mod
+    case 3: return 16;           // Unison OSC
+    case 8: return 2;            // Wave Shaping
+    case 10: return 5;           // Comb OSC
+    case 13:                     // PCM OSC + Comb
+    case 14: return numPcmSlots; // PCM OSC + WS
+    default: return 0;           // no choice of wave
+    }
+}
+
 float Engine::oscillatorSample(int oscType, int wave, float hz, Edits edits)
 {
     oscHz = hz;

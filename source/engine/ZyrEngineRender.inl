@@ -122,8 +122,10 @@ void Engine::renderRange(juce::AudioBuffer<float>& buffer, const juce::MidiBuffe
     if (buffer.getNumSamples() <= 0)
     {
         applyEventsUpTo(events, std::numeric_limits<int>::max());
+        // The events fall where the next block starts: its first sample is the busy one, so the
+        // idle count comes out as if they had arrived there.
         if (lastKeyEventSample >= 0)
-            idleSamples = 0;
+            idleSamples = -1;
         return;
     }
 

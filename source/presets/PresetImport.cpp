@@ -357,6 +357,7 @@ juce::String ZYRVSTAudioProcessor::importQueloPreset(const juce::var& root, cons
         return checked.getErrorMessage();
 
     // Everything that can fail is checked above: from here on parameters change.
+    midiLearn.deliverChanges(); // told now, they cannot land over the preset later
     ParameterWriter write{ apvts, 0, {} };
     auto* values = presetObject->getProperty("values").getDynamicObject();
     if (values == nullptr)

@@ -42,6 +42,7 @@ void randomizeParameters(const juce::Array<juce::AudioProcessorParameter*>& para
 juce::int64 ZYRVSTAudioProcessor::randomizeSound()
 {
     const auto seed = juce::Random::getSystemRandom().nextInt64();
+    midiLearn.deliverChanges(); // told now, they cannot land over the new sound later
     quelo::randomizeParameters(getParameters(), seed);
     return seed;
 }

@@ -1,5 +1,9 @@
 #include "processor/MidiLearn.h"
 
+#include "engine/ZyrEngine.h"
+
+#include <algorithm>
+
 namespace quelo
 {
 namespace
@@ -129,16 +133,29 @@ void MidiLearn::bind(int controller, int parameter) noexcept
     changes.fetch_add(1, std::memory_order_acq_rel);
 }
 
+int MidiLearn::entriesNow(AudioParameter parameter) const noexcept
+{
+    // A wave knob turns through the waves the current model offers, as the window lists them,
+    // not through every value the parameter can hold.
+    if (parameter != AudioParameter::wave)
+        return listSizes[(size_t) parameter];
+    const auto& model = sources.parameter(AudioParameter::oscType);
+    return zyr::Engine::waveEntryCount((int) model.convertFrom0to1(model.getValue()));
+}
+
 float MidiLearn::normalisedValue(AudioParameter parameter, int controllerValue) const noexcept
 {
     const int value = juce::jlimit(0, 127, controllerValue);
-    const int entries = listSizes[(size_t) parameter];
-    if (entries == 0)
+    const int values = listSizes[(size_t) parameter];
+    if (values == 0)
         return (float) value / 127.0f;
-    if (entries < 2)
+    const int entries = entriesNow(parameter);
+    if (entries == 0)
+        return sources.parameter(parameter).getValue(); // nothing to choose from: it stays
+    if (values < 2)
         return 0.0f;
-    const int entry = value * entries / 128;
-    return (float) entry / (float) (entries - 1);
+    const int entry = std::min(value * entries / 128, values - 1);
+    return (float) entry / (float) (values - 1);
 }
 
 void MidiLearn::move(int parameter, int controllerValue) noexcept

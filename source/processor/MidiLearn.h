@@ -61,7 +61,8 @@ public:
     void handleControllers(const juce::MidiBuffer& midi) noexcept QUELOVST_NONBLOCKING;
 
     /** The normalised value a controller value 0..127 gives a parameter: a continuous one follows
-        in proportion, a list is divided evenly among its entries, a switch is on from 64. */
+        in proportion, a list is divided evenly among its entries (the wave's among those the
+        current model offers; with none, it stays), a switch is on from 64. */
     float normalisedValue(AudioParameter parameter, int controllerValue) const noexcept;
 
     // Saved state
@@ -87,6 +88,7 @@ private:
     };
 
     void bind(int controller, int parameter) noexcept;
+    int entriesNow(AudioParameter parameter) const noexcept;
     void move(int parameter, int controllerValue) noexcept;
     void parameterValueChanged(int, float) override {}
     void parameterGestureChanged(int parameterIndex, bool starting) override;

@@ -116,6 +116,9 @@ juce::Result ZYRVSTAudioProcessor::restoreState(const void* data, size_t size)
     }
 
     keepOnlySoundParameters(state, apvts);
+    // Values controllers set are told first: the tree would take them as already restored, and
+    // telling them after would put them back over the state.
+    midiLearn.deliverChanges();
     apvts.replaceState(state);
 
     // A bank that does not load keeps its path, so the next save still names it once it is back;

@@ -265,6 +265,8 @@ TEST_F(EditorTest, TheWaveListShowsTheEntryTheModelPlaysForAnyWave)
     // Imports and RANDOM set "wave" anywhere in 0..75; models with shorter lists read it their own
     // way. The entry shown for k must play exactly what k plays.
     auto& e = open();
+    for (int oscType = 0; oscType < 16; ++oscType) // a learned controller turns through as many
+        EXPECT_EQ(e.waveNamesForOscillator(oscType).size(), zyr::Engine::waveEntryCount(oscType)) << oscType;
     for (const int oscType : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 })
     {
         set("oscType", (float) oscType);

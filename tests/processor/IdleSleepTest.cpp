@@ -33,9 +33,10 @@ struct Options
 {
     std::vector<int> blockSizes{ 512 }; // cycled through
     int channels = 2;
-    bool emptyBlocks = false; // a block of no samples before each
-    bool keepAwake = false;   // a note-off of a key never pressed every half second, which the
-                              // voice ignores but which keeps it from sleeping: the reference
+    bool emptyBlocks = false;         // a block of no samples before each
+    bool startsInEmptyBlocks = false; // events at a block's first sample come in a block of no samples before it
+    bool keepAwake = false;           // a note-off of a key never pressed every half second, which the
+                                      // voice ignores but which keeps it from sleeping: the reference
     std::vector<std::pair<int, std::pair<const char*, float>>> automation{}; // before the block holding the sample
 };
 
@@ -63,18 +64,23 @@ Render render(ZYRVSTAudioProcessor& processor, const std::vector<Event>& events,
         for (const auto& [at, setting] : options.automation)
             if (at >= start && at < start + size)
                 setRaw(processor, setting.first, setting.second);
-        if (options.emptyBlocks)
+        if (options.emptyBlocks || options.startsInEmptyBlocks)
         {
             juce::AudioBuffer<float> none(options.channels, 0);
-            juce::MidiBuffer noMidi;
-            processor.processBlock(none, noMidi);
+            juce::MidiBuffer early;
+            for (const auto& e : all)
+                if (options.startsInEmptyBlocks && e.sample == start)
+                    early.addEvent(e.velocity > 0.0f ? juce::MidiMessage::noteOn(1, e.note, e.velocity)
+                                                     : juce::MidiMessage::noteOff(1, e.note),
+                                   0);
+            processor.processBlock(none, early);
         }
         juce::AudioBuffer<float> buffer(options.channels, size);
         for (int c = 0; c < options.channels; ++c)
             juce::FloatVectorOperations::fill(buffer.getWritePointer(c), std::numeric_limits<float>::quiet_NaN(), size);
         midi.clear();
         for (const auto& e : all)
-            if (e.sample >= start && e.sample < start + size)
+            if (e.sample >= start && e.sample < start + size && !(options.startsInEmptyBlocks && e.sample == start))
                 midi.addEvent(e.velocity > 0.0f ? juce::MidiMessage::noteOn(1, e.note, e.velocity)
                                                 : juce::MidiMessage::noteOff(1, e.note),
                               e.sample - start);
@@ -116,6 +122,23 @@ TEST(IdleSleep, ASilentSecondPutsItToSleepOnACheckPointAndANoteWakesItAtItsSampl
     EXPECT_FALSE(out.report.asleep);
     EXPECT_EQ(firstNonZeroFrom(out.left, 4801), 120000) << "silent while asleep, sounding from the note";
     EXPECT_GT(std::abs(out.left[120100]), 0.0f);
+}
+
+TEST(IdleSleep, AKeyLetGoInABlockOfNoSamplesCountsAsTheNextBlocksFirstSample)
+{
+    // The note-off at 5760 starts a block of 480 and is the last busy sample; at the check point
+    // 53760 (105 x 512) the voice has been idle for 47999 samples, one short of a second, so it
+    // sleeps at the next, 54272. Sent in a block of no samples just before its block, the note-off
+    // falls on the same sample, and sleep with it.
+    const std::vector<Event> events = { { 0, 57, 1.0f }, { 5760, 57, 0.0f }, { 120000, 64, 0.8f } };
+    for (const bool early : { false, true })
+    {
+        ZYRVSTAudioProcessor processor;
+        setRaw(processor, "egTime", 0);
+        const auto out = render(processor, events, 121000, { .blockSizes = { 480 }, .startsInEmptyBlocks = early });
+        EXPECT_EQ(out.report.fellAsleepAt, 54272) << (early ? "in a block of no samples" : "in its block");
+        EXPECT_EQ(out.report.wokeAt, 120000);
+    }
 }
 
 TEST(IdleSleep, ItSleepsAndWakesOnTheSameSamplesAndSoundsTheSameAtAnyBlockSize)

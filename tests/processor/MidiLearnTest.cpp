@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace quelo::test;
 using P = quelo::AudioParameter;
 
@@ -130,7 +132,7 @@ TEST(MidiLearn, EachKindOfParameterTakesTheControllersWholeRange)
         { P::cutoff, "cutoff", { 0, 63, 64, 127 } }, // continuous, in proportion
         { P::egInt, "egInt", { 0, 63, 64, 127 } },   // bipolar, centre at 64
         { P::oscType, "oscType", { 0, 7, 8, 15 } },  // 16 entries, 8 values each
-        { P::wave, "wave", { 0, 37, 38, 75 } },      // 76 entries
+        { P::wave, "wave", { 0, 1, 2, 3 } },         // the 4 waves Wave Form offers
         { P::fxSelect, "fxSelect", { 0, 3, 3, 6 } }, // 7 entries
         { P::fxChain, "fxChain", { 0, 2, 2, 4 } },   // 5 entries
         { P::rollType, "rollType", { 0, 1, 1, 2 } }, // 3 entries
@@ -146,6 +148,91 @@ TEST(MidiLearn, EachKindOfParameterTakesTheControllersWholeRange)
         {
             playing.block(controlChange(10, values[i]));
             EXPECT_EQ(valueNow(playing.processor, c.id), c.at0_63_64_127[i]) << c.id << " at " << values[i];
+        }
+    }
+}
+
+TEST(MidiLearn, AWaveKnobTurnsThroughTheWavesTheCurrentModelOffers)
+{
+    struct Case
+    {
+        int oscType;
+        std::array<float, 5> at0_31_64_96_127; // the wave values, as the window's list entries
+    };
+    const Case cases[] = {
+        { 13, { 0, 18, 38, 57, 75 } }, // PCM OSC + Comb: 76 waves
+        { 3, { 0, 3, 8, 12, 15 } },    // Unison OSC: 16
+        { 1, { 0, 4, 10, 15, 19 } },   // Dual OSC: 20
+        { 10, { 0, 1, 2, 3, 4 } },     // Comb OSC: 5
+        { 8, { 0, 0, 1, 1, 1 } },      // Wave Shaping: 2
+        { 12, { 9, 9, 9, 9, 9 } },     // Noise OSC offers none: the value stays
+    };
+    const int values[] = { 0, 31, 64, 96, 127 };
+    for (const auto& c : cases)
+    {
+        Playing playing;
+        setRaw(playing.processor, "oscType", (float) c.oscType);
+        setRaw(playing.processor, "wave", 9);
+        playing.processor.getMidiLearn().learn(P::wave);
+        for (size_t i = 0; i < 5; ++i)
+        {
+            playing.block(controlChange(10, values[i]));
+            EXPECT_EQ(valueNow(playing.processor, "wave"), c.at0_31_64_96_127[i])
+                << "model " << c.oscType << " at " << values[i];
+        }
+    }
+}
+
+TEST(MidiLearn, ARestoredStateAnImportAndRandomStandOverAControllerMoveNotYetTold)
+{
+    // A controller moves the cutoff to 20; before the message thread tells the tree, the sound is
+    // replaced by a state, a preset or RANDOM holding another value.
+    const auto library = juce::File(QUELOVST_EXAMPLES).getChildFile("presets/quelo-library.json");
+    struct Case
+    {
+        const char* name;
+        std::function<void(ZYRVSTAudioProcessor&)> replaceTheSound;
+    };
+    juce::MemoryBlock cutoffAt100;
+    {
+        ZYRVSTAudioProcessor source;
+        setRaw(source, "cutoff", 100);
+        source.getStateInformation(cutoffAt100);
+    }
+    const Case cases[] = {
+        { "restored state",
+          [&](ZYRVSTAudioProcessor& p) { p.setStateInformation(cutoffAt100.getData(), (int) cutoffAt100.getSize()); } },
+        { "imported preset", [&](ZYRVSTAudioProcessor& p) { p.importQueloPresetJson(library, 0); } },
+        { "RANDOM", [](ZYRVSTAudioProcessor& p) { p.randomizeSound(); } },
+    };
+    for (const auto& c : cases)
+    {
+        Playing playing;
+        auto& processor = playing.processor;
+        setRaw(processor, "cutoff", 100);
+        playing.bind(74, P::cutoff, 20);
+        ASSERT_EQ(valueNow(processor, "cutoff"), 20.0f);
+        c.replaceTheSound(processor);
+        const float replaced = valueNow(processor, "cutoff");
+        processor.getMidiLearn().deliverChanges(); // the next tick of its timer
+        playing.block();
+        EXPECT_EQ(valueNow(processor, "cutoff"), replaced) << c.name;
+        EXPECT_EQ(raw(processor, "cutoff"), replaced) << c.name;
+        EXPECT_EQ(processor.getEngine().getParams().cutoff, replaced) << c.name;
+        if (c.name == std::string("restored state"))
+        {
+            EXPECT_EQ(replaced, 100.0f);
+            juce::MemoryBlock saved;
+            processor.getStateInformation(saved);
+            const auto xml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int) saved.getSize());
+            ASSERT_NE(xml, nullptr);
+            const auto* child = xml->getChildByAttribute("id", "cutoff");
+            ASSERT_NE(child, nullptr);
+            EXPECT_EQ(child->getDoubleAttribute("value"), 100.0);
+        }
+        if (c.name != std::string("RANDOM")) // which may draw 20 itself
+        {
+            EXPECT_NE(replaced, 20.0f) << c.name;
         }
     }
 }
