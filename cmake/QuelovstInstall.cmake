@@ -16,6 +16,12 @@ foreach(dir QUELOVST_INSTALL_VST3DIR QUELOVST_INSTALL_LV2DIR QUELOVST_INSTALL_CL
   endif()
 endforeach()
 
+# The instrument finds its factory sounds from its own file through these folders, and nowhere else.
+set_property(SOURCE "${CMAKE_SOURCE_DIR}/source/presets/FactoryLibrary.cpp" APPEND PROPERTY COMPILE_DEFINITIONS
+  QUELOVST_INSTALL_BINDIR="${CMAKE_INSTALL_BINDIR}" QUELOVST_INSTALL_DATADIR="${CMAKE_INSTALL_DATADIR}"
+  QUELOVST_INSTALL_VST3DIR="${QUELOVST_INSTALL_VST3DIR}" QUELOVST_INSTALL_LV2DIR="${QUELOVST_INSTALL_LV2DIR}"
+  QUELOVST_INSTALL_CLAPDIR="${QUELOVST_INSTALL_CLAPDIR}")
+
 # `make install` and CPack install what is built and build nothing else: the package needs neither
 # the tests nor the benchmarks (scripts/package.sh builds quelovst-installable).
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)

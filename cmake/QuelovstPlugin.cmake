@@ -54,6 +54,7 @@ set(QUELOVST_SOURCES
   source/common/InputLimits.cpp
   source/common/InputFiles.cpp
   source/common/OutputFiles.cpp
+  source/common/RunningBinary.cpp
   source/editor/ZYRVSTLookAndFeel.cpp
   source/editor/ValueTexts.cpp
   source/editor/EditorWidgets.cpp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RunningBinary.h"
+
 #include "editor/ZYRVSTLookAndFeel.h"
 #include "processor/PluginProcessor.h"
 
@@ -197,8 +199,7 @@ public:
     void importPresetFile(const juce::File& file);
     /** Where IMPORT PRESET's dialog opens: the folder of the last import, kept per user, or the
         installed factory sounds' folder the first time. */
-    static juce::File importStartFolder(
-        const juce::File& runningBinary = juce::File::getSpecialLocation(juce::File::currentExecutableFile));
+    static juce::File importStartFolder(const juce::File& runningBinary = quelo::runningBinary());
     void presetSelected();
     void randomizeSound();
     PcmBankAlert loadPcmBankFile(const juce::File& file);

@@ -319,24 +319,58 @@ TEST_F(EditorTest, ImportStartsInTheFolderOfTheLastImportAndKeepsTheOtherSetting
     file.deleteFile();
 }
 
-TEST(FactoryFolder, IsFoundFromTheProgramOrEitherPlugInOfAnInstall)
+TEST(FactoryFolder, IsFoundFromTheProgramOrAnyPlugInOfAnInstall)
 {
     const juce::TemporaryFile root;
-    const auto prefix = root.getFile();
+    const auto prefix = root.getFile().getChildFile("prefix");
     const auto presets = prefix.getChildFile("share/quelovst/presets");
-    presets.createDirectory();
+    ASSERT_TRUE(presets.createDirectory());
     presets.getChildFile(quelo::factory::libraryFileName).replaceWithText("{}");
-    for (const char* binary : { "bin/quelovst", "lib/vst3/Quelovst.vst3/Contents/x86_64-linux/Quelovst.so",
-                                "lib/lv2/Quelovst.lv2/Quelovst.so" })
+    for (const char* binary :
+         { "bin/quelovst", "bin/quelovst-render", "lib/vst3/Quelovst.vst3/Contents/x86_64-linux/Quelovst.so",
+           "lib/lv2/Quelovst.lv2/Quelovst.so", "lib/clap/Quelovst/Quelovst.clap" })
         EXPECT_EQ(quelo::factory::findFactoryFolder(prefix.getChildFile(binary)), presets) << binary;
 
-    presets.getChildFile(quelo::factory::libraryFileName).deleteFile();
+    // Only the install layouts are looked at: a build, or a plug-in copied anywhere else, does not
+    // take a share/quelovst/presets that lies somewhere above it.
     const bool installedOnThisMachine =
         juce::File("/usr/share/quelovst/presets").getChildFile(quelo::factory::libraryFileName).existsAsFile() ||
         juce::File("/usr/local/share/quelovst/presets").getChildFile(quelo::factory::libraryFileName).existsAsFile();
     if (!installedOnThisMachine)
     {
+        for (const char* elsewhere : { "build/Quelovst_artefacts/Release/Standalone/Quelovst",
+                                       "copies/Quelovst.vst3/Contents/x86_64-linux/Quelovst.so",
+                                       "plugins/vst3/Quelovst.vst3/Contents/x86_64-linux/Quelovst.so",
+                                       "x/Quelovst.lv2/Quelovst.so", "y/Quelovst.clap", "z/Quelovst/Quelovst.clap",
+                                       "share/quelovst", "bin/lib/lv2/Quelovst.lv2/Quelovst.so" })
+            EXPECT_EQ(quelo::factory::findFactoryFolder(prefix.getChildFile(elsewhere)), juce::File()) << elsewhere;
+
+        presets.getChildFile(quelo::factory::libraryFileName).deleteFile();
         EXPECT_EQ(quelo::factory::findFactoryFolder(prefix.getChildFile("bin/quelovst")), juce::File());
     }
-    prefix.deleteRecursively();
+    root.getFile().deleteRecursively();
+}
+
+// Run by the next test as a program of its own; prints the file it runs from.
+TEST(RunningBinary, DISABLED_PrintsItself)
+{
+    std::printf("running binary: %s\n", quelo::runningBinary().getFullPathName().toRawUTF8());
+}
+
+TEST(RunningBinary, IsTheProgramsOwnFileWhenItIsStartedByNameFromAnotherFolder)
+{
+    // Started by name through PATH, as a menu entry or a shell starts the app, from a folder that
+    // is not the program's.
+    const auto self = juce::File("/proc/self/exe").getLinkedTarget();
+    ASSERT_TRUE(self.existsAsFile());
+    const juce::TemporaryFile elsewhere;
+    ASSERT_TRUE(elsewhere.getFile().createDirectory());
+    const auto command = "cd '" + elsewhere.getFile().getFullPathName() + "' && PATH='" +
+                         self.getParentDirectory().getFullPathName() + "' '" + self.getFileName() +
+                         "' --gtest_filter=RunningBinary.DISABLED_PrintsItself --gtest_also_run_disabled_tests";
+    juce::ChildProcess child;
+    ASSERT_TRUE(child.start(juce::StringArray{ "/bin/sh", "-c", command }));
+    const auto output = child.readAllProcessOutput();
+    EXPECT_TRUE(output.contains("running binary: " + self.getFullPathName() + "\n")) << output;
+    elsewhere.getFile().deleteRecursively();
 }
