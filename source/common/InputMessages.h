@@ -32,6 +32,11 @@ inline juce::String noFolder(const juce::String& path)
 {
     return "cannot write '" + path + "': its folder does not exist";
 }
+inline juce::String foreignLinkInSharedFolder(const juce::String& path)
+{
+    return "cannot write '" + path +
+           "': it is a link in a folder shared by all users, made by someone else; it is not followed";
+}
 inline juce::String tooManyLinks(const juce::String& path)
 {
     return "cannot write '" + path + "': too many symbolic links";

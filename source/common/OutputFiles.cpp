@@ -43,19 +43,39 @@ extern "C" void removePendingAndExit(int signal)
     ::_exit(128 + signal);
 }
 
-/** The file a path finally names, following symbolic links; nothing when they loop or go too deep. */
-std::optional<juce::File> followLinks(const juce::File& target)
+/** Whether the kernel's protection of shared folders would refuse to follow this link: it lies in
+    a folder that everyone may write and that keeps others' files (sticky, as /tmp), and neither the
+    user nor the folder's owner owns it. */
+bool isForeignLinkInASharedFolder(const juce::File& link, const struct stat& linkInfo)
+{
+    struct stat folder = {};
+    if (::stat(link.getParentDirectory().getFullPathName().toRawUTF8(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return shared && linkInfo.st_uid != ::geteuid() && linkInfo.st_uid != folder.st_uid;
+}
+
+struct Followed
+{
+    std::optional<juce::File> file; // nothing when the links loop, go too deep or are refused
+    juce::String refused;           // why a link was refused
+};
+
+/** The file a path finally names, following symbolic links. */
+Followed followLinks(const juce::File& target)
 {
     auto file = target;
     for (int hops = 0; hops < 40; ++hops)
     {
         struct stat info = {};
         if (::lstat(file.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return file;
+            return { file, {} };
+        if (isForeignLinkInASharedFolder(file, info))
+            return { std::nullopt, outputtext::foreignLinkInSharedFolder(file.getFullPathName()) };
         char link[4096];
         const auto length = ::readlink(file.getFullPathName().toRawUTF8(), link, sizeof(link) - 1);
         if (length < 0)
-            return file;
+            return { file, {} };
         link[length] = 0;
         // A relative link is relative to the folder that really holds it: ".." goes up from there,
         // not from the name the folder was reached by.
@@ -67,23 +87,31 @@ std::optional<juce::File> followLinks(const juce::File& target)
         }
         file = folder.getChildFile(juce::String::fromUTF8(link, (int) length));
     }
-    return std::nullopt;
+    return { std::nullopt, outputtext::tooManyLinks(target.getFullPathName()) };
 }
 } // namespace
 
-juce::Result writeWholeFile(const juce::File& target, const std::function<bool(const juce::File&)>& write)
+juce::Result writeWholeFile(const juce::File& target, const std::function<bool(const juce::File&)>& write,
+                            LinkAtName link)
 {
     const auto name = target.getFullPathName();
-    const auto resolved = followLinks(target);
-    if (!resolved)
-        return juce::Result::fail(outputtext::tooManyLinks(name));
-    const auto file = *resolved;
+    auto file = target;
+    if (link == LinkAtName::follow)
+    {
+        const auto followed = followLinks(target);
+        if (!followed.file)
+            return juce::Result::fail(followed.refused);
+        file = *followed.file;
+    }
 
+    // Replacing a link, the name itself is looked at: the link goes and its target stays as it is.
     struct stat info = {};
-    const bool exists = ::stat(file.getFullPathName().toRawUTF8(), &info) == 0;
+    const bool exists = (link == LinkAtName::follow ? ::stat(file.getFullPathName().toRawUTF8(), &info)
+                                                    : ::lstat(file.getFullPathName().toRawUTF8(), &info)) == 0;
+    const bool replacingALink = exists && S_ISLNK(info.st_mode);
     if (exists && S_ISDIR(info.st_mode))
         return juce::Result::fail(outputtext::isFolder(name));
-    if (exists && !S_ISREG(info.st_mode))
+    if (exists && !S_ISREG(info.st_mode) && !replacingALink)
         return juce::Result::fail(outputtext::notRegular(name));
     if (!file.getParentDirectory().isDirectory())
         return juce::Result::fail(outputtext::noFolder(name));
@@ -92,7 +120,7 @@ juce::Result writeWholeFile(const juce::File& target, const std::function<bool(c
     setPendingTemporary(temporary.getFile());
     bool written = write(temporary.getFile());
     const auto temporaryPath = temporary.getFile().getFullPathName();
-    if (written && exists)
+    if (written && exists && !replacingALink)
         ::chmod(temporaryPath.toRawUTF8(), info.st_mode & 07777); // the replaced file's permissions stay
     // rename() replaces the target in one step; JUCE's move deletes it first.
     written = written && ::rename(temporaryPath.toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0;

@@ -7,10 +7,23 @@
 /** Writing files: whole or not at all, and never in place of something that is not a regular file. */
 namespace quelo::output
 {
+/** What a symbolic link at the name written becomes. */
+enum class LinkAtName
+{
+    /** It is followed and its target written, as a user who points a name at a file expects; one
+        in a folder that anyone may write and that keeps others' files (sticky, as /tmp) is refused
+        unless it is the user's own or the folder owner's, as the kernel refuses to follow it. */
+    follow,
+    /** It is replaced by the file, and whatever it points at is left alone: for names the program
+        chose itself, where a link can only have been put in its way. */
+    replace
+};
+
 /** Writes target through a temporary file beside it that replaces it only once written whole. A
-    symbolic link is followed and its target written; a folder, a device, a FIFO or a socket is
-    refused and left as it is. write gets the temporary file and says whether it succeeded. */
-juce::Result writeWholeFile(const juce::File& target, const std::function<bool(const juce::File&)>& write);
+    folder, a device, a FIFO or a socket is refused and left as it is. write gets the temporary file
+    and says whether it succeeded. */
+juce::Result writeWholeFile(const juce::File& target, const std::function<bool(const juce::File&)>& write,
+                            LinkAtName link = LinkAtName::follow);
 
 /** From now on SIGINT, SIGTERM and SIGHUP delete the temporary file being written, if any, and end
     the process with 128 + the signal's number. For command-line tools. */

@@ -109,3 +109,71 @@ TEST(OutputFiles, AFailedWriteLeavesTheOldFileAndNoTemporaryOne)
     EXPECT_EQ((dir / "keep.wav").loadFileAsString(), "old");
     EXPECT_EQ(namesIn(dir.folder), juce::StringArray({ "keep.wav" }));
 }
+
+TEST(OutputFiles, ANameTheProgramChoseHasItsLinkReplacedNeverWrittenThrough)
+{
+    TempFolder dir;
+    const auto victim = dir / "victim.txt", name = dir / "01-row.wav";
+    victim.replaceWithText("keep me");
+    ASSERT_TRUE(victim.createSymbolicLink(name, true));
+    const auto write = [](const juce::File& temporary) { return temporary.replaceWithText("rendered"); };
+    ASSERT_TRUE(quelo::output::writeWholeFile(name, write, quelo::output::LinkAtName::replace).wasOk());
+    EXPECT_EQ(typeOf(name), (mode_t) S_IFREG);
+    EXPECT_EQ(name.loadFileAsString(), "rendered");
+    EXPECT_EQ(victim.loadFileAsString(), "keep me");
+
+    // A folder or a FIFO at the name stays refused.
+    name.deleteFile();
+    ASSERT_TRUE(name.createDirectory());
+    EXPECT_TRUE(quelo::output::writeWholeFile(name, write, quelo::output::LinkAtName::replace).failed());
+    name.deleteRecursively();
+    Fifo fifo(name);
+    ASSERT_TRUE(fifo.wasCreated());
+    EXPECT_TRUE(quelo::output::writeWholeFile(name, write, quelo::output::LinkAtName::replace).failed());
+    EXPECT_FALSE(fifo.someoneBlocked());
+}
+
+TEST(OutputFiles, ALinkOfSomeoneElsesInASharedStickyFolderIsNotFollowed)
+{
+    // As the kernel's protection of such folders does: /tmp is one.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making files of other owners needs root";
+    TempFolder dir;
+    const auto shared = dir / "shared", victim = dir / "victim.txt";
+    ASSERT_TRUE(shared.createDirectory());
+    victim.replaceWithText("keep me");
+    ASSERT_EQ(::chmod(shared.getFullPathName().toRawUTF8(), 01777), 0);
+    const auto link = shared.getChildFile("out.wav");
+    ASSERT_TRUE(victim.createSymbolicLink(link, true));
+
+    struct Case
+    {
+        const char* name;
+        uid_t folderOwner, linkOwner;
+        bool followed;
+    };
+    const Case cases[] = {
+        { "another user's link in another user's folder", 1001, 1002, false },
+        { "the folder owner's link", 1001, 1001, true },
+        { "the user's own link", 1001, ::geteuid(), true },
+    };
+    for (const auto& c : cases)
+    {
+        victim.replaceWithText("keep me");
+        ASSERT_EQ(::chown(shared.getFullPathName().toRawUTF8(), c.folderOwner, 0), 0);
+        ASSERT_EQ(::lchown(link.getFullPathName().toRawUTF8(), c.linkOwner, 0), 0);
+        const auto written = writeText(link, "written");
+        EXPECT_EQ(written.wasOk(), c.followed) << c.name;
+        EXPECT_EQ(victim.loadFileAsString(), c.followed ? "written" : "keep me") << c.name;
+        if (!c.followed)
+        {
+            EXPECT_TRUE(written.getErrorMessage().contains("link in a folder shared by all users"))
+                << written.getErrorMessage();
+        }
+    }
+    // Without the sticky bit the folder protects nothing, and the link is followed as before.
+    ASSERT_EQ(::chmod(shared.getFullPathName().toRawUTF8(), 0777), 0);
+    ASSERT_EQ(::lchown(link.getFullPathName().toRawUTF8(), 1002, 0), 0);
+    EXPECT_TRUE(writeText(link, "again").wasOk());
+    EXPECT_EQ(victim.loadFileAsString(), "again");
+}

@@ -174,3 +174,61 @@ TEST_F(RenderAll, ADumpGivesItsFivePartsAndABadRowIsNamedWhileTheOthersRender)
     EXPECT_EQ(broken.exitCode, 1);
     EXPECT_TRUE(broken.output.contains("Import failed: ")) << broken.output;
 }
+
+TEST_F(RenderAll, AnObstacleAtALaterRowsNameStopsTheRunBeforeAnythingIsWritten)
+{
+    auto forced = allArgs(libraryFile);
+    forced.add("--force");
+    ASSERT_EQ(runRenderer(forced).exitCode, 0);
+    const auto first = out.getChildFile("01-bass-low-down.wav");
+    first.replaceWithText("mine");
+    const auto last = out.getChildFile("04-fx-a-name-far-too-long-to-be-a-file-name-in-any-folder-that.wav");
+
+    for (const bool fifo : { false, true })
+    {
+        last.deleteRecursively();
+        if (fifo)
+            ASSERT_EQ(mkfifo(last.getFullPathName().toRawUTF8(), 0600), 0);
+        else
+            ASSERT_TRUE(last.createDirectory());
+        const auto run = runRenderer(forced);
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_TRUE(run.output.contains(fifo ? "is not a regular file" : "is a folder")) << run.output;
+        EXPECT_EQ(first.loadFileAsString(), "mine") << "the first row is not rendered";
+    }
+    last.deleteRecursively();
+
+    auto withIndex = allArgs(libraryFile);
+    withIndex.addArray({ "--index", "0" });
+    const auto refused = runRenderer(withIndex);
+    EXPECT_EQ(refused.exitCode, 2) << refused.output;
+    EXPECT_TRUE(refused.output.contains("--index")) << refused.output;
+}
+
+TEST_F(RenderAll, ALinkPlantedAtARowsNameWhileTheRunGoesOnIsReplacedNotWrittenThrough)
+{
+    const auto victim = folder.getChildFile("victim.txt");
+    victim.replaceWithText("keep me");
+    const auto first = out.getChildFile("01-bass-low-down.wav");
+    const auto last = out.getChildFile("04-fx-a-name-far-too-long-to-be-a-file-name-in-any-folder-that.wav");
+    // Long rows, so that the link is in place well before the last row is written.
+    auto args = allArgs(libraryFile);
+    args.addArray({ "--note", "60:0:1", "--length", "20" });
+    juce::ChildProcess renderer;
+    juce::StringArray command{ QUELOVST_RENDER_PATH };
+    command.addArray(args);
+    ASSERT_TRUE(renderer.start(command));
+    while (!first.existsAsFile() && renderer.isRunning())
+        juce::Thread::sleep(5);
+    ASSERT_FALSE(last.exists()) << "the run ended too soon for this test";
+    ASSERT_TRUE(victim.createSymbolicLink(last, true));
+    ASSERT_TRUE(renderer.waitForProcessToFinish(120000));
+    EXPECT_EQ(renderer.getExitCode(), 0u) << renderer.readAllProcessOutput();
+    EXPECT_EQ(victim.loadFileAsString(), "keep me");
+    struct stat info
+    {
+    };
+    ASSERT_EQ(lstat(last.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_GT(info.st_size, 20 * 48000 * 8);
+}

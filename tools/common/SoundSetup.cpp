@@ -48,9 +48,10 @@ juce::String rangeText(const juce::RangedAudioParameter& parameter)
 }
 
 std::optional<Failure> writeThroughTemporary(const juce::File& target,
-                                             const std::function<bool(const juce::File&)>& write)
+                                             const std::function<bool(const juce::File&)>& write,
+                                             quelo::output::LinkAtName link)
 {
-    if (const auto written = quelo::output::writeWholeFile(target, write); written.failed())
+    if (const auto written = quelo::output::writeWholeFile(target, write, link); written.failed())
         return Failure{ written.getErrorMessage(), 1 };
     return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/OutputFiles.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <optional>
@@ -37,7 +39,8 @@ std::optional<Failure> importPreset(ZYRVSTAudioProcessor& processor, const juce:
 
 /** Writes a file through a temporary file beside it, so a failure never leaves a half-written file. */
 std::optional<Failure> writeThroughTemporary(const juce::File& target,
-                                             const std::function<bool(const juce::File&)>& write);
+                                             const std::function<bool(const juce::File&)>& write,
+                                             quelo::output::LinkAtName link = quelo::output::LinkAtName::follow);
 
 /** The value of --index: any whole number, which the importer then checks against the library or
     dump; the error for anything else. */

@@ -8,6 +8,7 @@
 #include "processor/PluginProcessor.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quelo::render
@@ -54,6 +55,7 @@ RenderOptions optionsForRow(const RenderOptions& options, const RowToRender& row
 {
     RenderOptions one = options;
     one.outFile = row.file.getFullPathName();
+    one.outFileIsOurs = true;
     if (options.notes.empty() && options.midiFile.isEmpty())
     {
         const auto& phrase = quelo::phrases::phraseFor(row.name);
@@ -154,16 +156,23 @@ std::optional<cli::Failure> renderAll(const RenderOptions& options)
     RowsToRender found;
     if (auto failure = listRowsToRender(presetFile, folder, found))
         return failure;
+    // Every obstacle is found before anything is written.
     for (const auto& row : found.rows)
     {
-        // The names are the tool's own, so a link there was put in its way: it is never followed.
-        if (row.file.isSymbolicLink())
-            return cli::Failure{ "'" + row.file.getFullPathName() + "' is a link; --all writes only files of its own",
+        // The names are the tool's own, so a link there was put in its way: it is never followed,
+        // and one planted while the run goes on is replaced, not written through.
+        const auto path = row.file.getFullPathName();
+        struct stat info = {};
+        if (::lstat(path.toRawUTF8(), &info) != 0)
+            continue;
+        if (S_ISLNK(info.st_mode))
+            return cli::Failure{ "'" + path + "' is a link; --all writes only files of its own", 1 };
+        if (!S_ISREG(info.st_mode))
+            return cli::Failure{ "'" + path + "' is " + (S_ISDIR(info.st_mode) ? "a folder" : "not a regular file") +
+                                     "; --all writes only files of its own",
                                  1 };
-        if (row.file.exists() && !options.force)
-            return cli::Failure{
-                "'" + row.file.getFullPathName() + "' exists; give --force to overwrite what --all writes", 1
-            };
+        if (!options.force)
+            return cli::Failure{ "'" + path + "' exists; give --force to overwrite what --all writes", 1 };
     }
 
     // What every row shares is read and checked once, before the folder is made.

@@ -203,7 +203,8 @@ std::optional<Failure> renderToFile(ZYRVSTAudioProcessor& processor, const Rende
             if (showProgress)
                 std::fprintf(stderr, "\n");
             return writer->flush();
-        });
+        },
+        options.outFileIsOurs ? quelo::output::LinkAtName::replace : quelo::output::LinkAtName::follow);
 
     processor.releaseResources();
     processor.setPlayHead(nullptr);

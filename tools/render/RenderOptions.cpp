@@ -131,6 +131,7 @@ ParsedOptions parseRenderOptions(const juce::StringArray& args)
             if (!index)
                 return fail(cli::badIndex(v));
             o.presetIndex = *index;
+            o.presetIndexGiven = true;
         }
         else if (auto* file = arg == "--midi"         ? &o.midiFile
                               : arg == "--out"        ? &o.outFile
@@ -222,7 +223,7 @@ ParsedOptions parseRenderOptions(const juce::StringArray& args)
         if (o.presetFile.isEmpty() || o.outDir.isEmpty())
             parsed.error = "--all needs --preset FILE and --out-dir DIR";
         else if (o.outFile.isNotEmpty() || o.saveStateFile.isNotEmpty() || o.dumpParams || o.randomize ||
-                 o.presetIndex != 0)
+                 o.presetIndexGiven)
             parsed.error = "--all renders every row into --out-dir; it takes no --out, --save-state, --dump-params, "
                            "--randomize or --index";
         return parsed;

@@ -29,7 +29,8 @@ struct RenderOptions
     juce::String midiFile;
     std::vector<NoteSpec> notes;
     juce::String outFile;
-    bool all = false; // every row of --preset, each into a file of its own in outDir
+    bool outFileIsOurs = false; // a name --all chose: a link there is replaced, never followed
+    bool all = false;           // every row of --preset, each into a file of its own in outDir
     juce::String outDir;
     bool force = false;
     SampleFormat format = SampleFormat::float32;
@@ -43,6 +44,7 @@ struct RenderOptions
     juce::String pcmBank;
     juce::String presetFile;
     int presetIndex = 0;
+    bool presetIndexGiven = false;
     bool randomize = false;
     juce::String saveStateFile;
     bool dumpParams = false;
