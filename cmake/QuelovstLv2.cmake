@@ -1,7 +1,12 @@
 # The LV2 bundle's Turtle, corrected after JUCE writes it: JUCE 7 gives the scale points of choice
 # parameters normalised to 0..1 while their minimum and maximum are the real range. The step
 # leaves a file that already holds real values (as JUCE 8 writes it) unchanged.
+# It reads Turtle with sord (serd), and the file through the instrument's own file layer.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(QUELOVST_SORD REQUIRED IMPORTED_TARGET sord-0)
 add_executable(quelovst-lv2-scale-points "${CMAKE_SOURCE_DIR}/tools/lv2-scale-points/FixScalePoints.cpp")
+quelovst_use_core(quelovst-lv2-scale-points)
+target_link_libraries(quelovst-lv2-scale-points PRIVATE PkgConfig::QUELOVST_SORD)
 target_compile_options(quelovst-lv2-scale-points PRIVATE ${QUELOVST_WARNINGS})
 add_dependencies(Quelovst_LV2 quelovst-lv2-scale-points)
 

@@ -117,14 +117,6 @@ set_source_files_properties(${QUELOVST_SOURCES} PROPERTIES COMPILE_OPTIONS "${QU
 set_source_files_properties("${CMAKE_SOURCE_DIR}/source/engine/ZyrEngineVoice.cpp"
   PROPERTIES COMPILE_OPTIONS "${QUELOVST_WARNINGS};-fno-math-errno")
 
-include(cmake/QuelovstLv2.cmake)
-# The ThreadSanitizer build keeps the CLAP wrapper, whose host tests play on one thread while
-# another saves, loads and opens the window; the other sanitizer and fuzz builds leave it out, as
-# they leave out installing.
-if(NOT (QUELOVST_SANITIZE_ADDRESS OR QUELOVST_SANITIZE_REALTIME))
-  include(cmake/QuelovstClap.cmake)
-endif()
-
 # Lets a non-plug-in target (renderer, tests, benchmarks) use the shared code:
 # the same headers and macros the plug-in itself was compiled with.
 function(quelovst_use_core target)
@@ -134,3 +126,12 @@ function(quelovst_use_core target)
   target_compile_definitions(${target} PRIVATE
     $<TARGET_PROPERTY:Quelovst,COMPILE_DEFINITIONS>)
 endfunction()
+
+include(cmake/QuelovstLv2.cmake)
+# The ThreadSanitizer build keeps the CLAP wrapper, whose host tests play on one thread while
+# another saves, loads and opens the window; the other sanitizer and fuzz builds leave it out, as
+# they leave out installing.
+if(NOT (QUELOVST_SANITIZE_ADDRESS OR QUELOVST_SANITIZE_REALTIME))
+  include(cmake/QuelovstClap.cmake)
+endif()
+

@@ -23,6 +23,8 @@ app=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the factory sounds are measured for loudness and true peak
   libebur128-dev
+  # the LV2 bundle's Turtle is corrected by a build step that parses it
+  libsord-dev
   # icons, man pages and the Debian package
   librsvg2-bin help2man dpkg-dev
 )
