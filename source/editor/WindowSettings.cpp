@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
+#include <vector>
 
 namespace quelo::windowsettings
 {
@@ -18,47 +23,124 @@ bool isOffered(int percent)
     return std::find(zoomChoices.begin(), zoomChoices.end(), percent) != zoomChoices.end();
 }
 
-/** The file's lines; none when there is no file. A file that is there but cannot be read fails, so
-    that saving one setting never drops the others. */
-juce::Result readLines(const juce::File& file, juce::StringArray& lines)
+/** The file's lines as bytes, as they are: a line this program cannot read (not UTF-8, or holding a
+    zero byte) is kept for the next save all the same. None when there is no file. A file that is
+    there but cannot be read, or is larger than any settings file, fails, so that saving one setting
+    never drops the others. */
+juce::Result readLines(const juce::File& file, std::vector<std::string>& lines)
 {
     lines.clear();
     if (!file.exists() && !file.isSymbolicLink())
         return juce::Result::ok();
-    juce::MemoryBlock data;
-    if (const auto read = quelo::input::readWholeFile(file, data); read.failed())
-        return read;
-    lines = juce::StringArray::fromLines(data.toString());
+    juce::String whyNot;
+    const auto stream = quelo::input::RegularFileStream::open(file, whyNot);
+    if (stream == nullptr)
+        return juce::Result::fail(whyNot);
+    std::string bytes(largestFile + 1, '\0');
+    int got = 0;
+    for (int n; got < (int) bytes.size() && (n = stream->read(bytes.data() + got, (int) bytes.size() - got)) > 0;)
+        got += n;
+    if (got > largestFile)
+        return juce::Result::fail("'" + file.getFullPathName() + "' is larger than a settings file can be (" +
+                                  juce::String(largestFile / 1024) + " KB); it is left as it is");
+    bytes.resize((size_t) got);
+    for (size_t from = 0; from < bytes.size();)
+    {
+        auto end = bytes.find('\n', from);
+        if (end == std::string::npos)
+            end = bytes.size();
+        auto line = bytes.substr(from, end - from);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        from = end + 1;
+    }
     return juce::Result::ok();
 }
 
-juce::String loadSetting(const juce::File& file, const juce::String& key)
+bool isLineOf(const std::string& line, const std::string& key)
 {
-    juce::StringArray lines;
+    const auto equals = line.find('=');
+    if (equals == std::string::npos)
+        return false;
+    auto name = juce::String::fromUTF8(line.data(), (int) equals).trim();
+    return name == juce::String(key);
+}
+
+juce::String loadSetting(const juce::File& file, const char* key)
+{
+    std::vector<std::string> lines;
     readLines(file, lines); // an unreadable file holds no setting
     for (const auto& line : lines)
-        if (line.upToFirstOccurrenceOf("=", false, false).trim() == key && line.containsChar('='))
-            return line.fromFirstOccurrenceOf("=", false, false);
+        if (isLineOf(line, key))
+        {
+            const auto value = line.substr(line.find('=') + 1);
+            // A value that is not UTF-8 names nothing this program can open: read as none.
+            if (value.find('\0') != std::string::npos ||
+                !juce::CharPointer_UTF8::isValidString(value.data(), (int) value.size()))
+                return {};
+            return juce::String::fromUTF8(value.data(), (int) value.size());
+        }
     return {};
 }
 
+/** Holds an advisory lock on a file beside the settings for as long as it lives, so that two
+    programs (the app and a host, say) saving at once take turns instead of each rewriting the file
+    from what it read before the other wrote. */
+class SaveLock
+{
+public:
+    explicit SaveLock(const juce::File& settings)
+    {
+        const auto path = settings.getFullPathName() + ".lock";
+        fd = ::open(path.toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+        if (fd < 0)
+            return;
+        // Another program holds it for the moment of a save; one that holds it much longer is stuck.
+        for (int tries = 0; tries < 200; ++tries)
+        {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            {
+                locked = true;
+                return;
+            }
+            ::usleep(10000);
+        }
+    }
+    ~SaveLock()
+    {
+        if (fd >= 0)
+            ::close(fd); // and with it the lock
+    }
+    bool isLocked() const { return locked; }
+
+private:
+    int fd = -1;
+    bool locked = false;
+};
+
 /** Rewrites the file with the key's new value and every other line as it was. */
-juce::Result saveSetting(const juce::File& file, const juce::String& key, const juce::String& value)
+juce::Result saveSetting(const juce::File& file, const char* key, const juce::String& value)
 {
     if (value.containsAnyOf("\r\n"))
         return juce::Result::fail("a setting cannot hold a line break");
     if (const auto folder = file.getParentDirectory().createDirectory(); folder.failed())
         return folder;
-    juce::StringArray lines;
+    const SaveLock lock(file);
+    if (!lock.isLocked())
+        return juce::Result::fail("cannot lock '" + file.getFullPathName() + ".lock' to save the window settings");
+    std::vector<std::string> lines;
     if (const auto read = readLines(file, lines); read.failed())
         return read;
-    juce::String text;
+    std::string text;
     for (const auto& line : lines)
-        if (line.isNotEmpty() && line.upToFirstOccurrenceOf("=", false, false).trim() != key)
-            text << line << "\n";
-    text << key << "=" << value << "\n";
+        if (!line.empty() && !isLineOf(line, key))
+            text.append(line).append("\n");
+    text.append(key).append("=").append(value.toStdString()).append("\n");
+    if (text.size() > (size_t) largestFile)
+        return juce::Result::fail("the window settings would be larger than a settings file can be");
     return quelo::output::writeWholeFile(file, [&text](const juce::File& temporary)
-                                         { return temporary.replaceWithText(text, false, false, "\n"); });
+                                         { return temporary.replaceWithData(text.data(), text.size()); });
 }
 } // namespace
 

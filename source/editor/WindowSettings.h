@@ -11,6 +11,9 @@ namespace quelo::windowsettings
 /** The zooms the window offers, in percent of its 1240 x 720 layout. */
 inline constexpr std::array<int, 5> zoomChoices{ 75, 100, 125, 150, 200 };
 inline constexpr int defaultZoom = 100;
+/** Settings are a few short lines: a file larger than this is none of ours, and is neither read
+    nor rewritten. */
+inline constexpr int largestFile = 16 * 1024;
 
 /** ~/.config/Quelovst/window.settings, or under $XDG_CONFIG_HOME when set. */
 juce::File settingsFile();
