@@ -191,6 +191,13 @@ const char* checkedStateXml(const void* data, size_t size, size_t& textSize)
     return text;
 }
 
+juce::String shownText(const juce::var& value)
+{
+    if (!(value.isString() || value.isInt() || value.isInt64() || value.isDouble()))
+        return {};
+    return shownName(value.toString());
+}
+
 juce::String shownName(const juce::String& name)
 {
     // Counting stops after the bound, so a long name is not walked to its end.

@@ -46,6 +46,10 @@ inline constexpr int maxShownNameLength = 64;
     ellipsis, so a name of megabytes costs no more to show than a short one. */
 juce::String shownName(const juce::String& name);
 
+/** A name or version from a file as it is shown: a string or a number, shortened as shownName does;
+    anything else (an object, a list) counts as missing and gives an empty text. */
+juce::String shownText(const juce::var& value);
+
 /** readTextFile, then the nesting bound, then JUCE's JSON parser. */
 juce::Result parseJsonFile(const juce::File& file, juce::var& result);
 } // namespace quelo::input

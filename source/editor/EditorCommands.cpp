@@ -91,7 +91,7 @@ void ZYRVSTAudioProcessorEditor::importPresetFile(const juce::File& file)
             bool enabled = false;
             if (isJsonObject(entry))
             {
-                const auto given = quelo::input::shownName(entry.getProperty("name", {}).toString().trim());
+                const auto given = quelo::input::shownText(entry.getProperty("name", {})).trim();
                 if (given.isNotEmpty())
                     name = given;
                 enabled = isJsonObject(entry.getProperty("preset", {}));

@@ -157,7 +157,7 @@ juce::String Engine::loadPcmBank(const juce::File& file)
         return pcmreport::unsupportedFormat(quelo::input::shownName(format));
 
     auto bank = std::make_shared<PcmBank>();
-    bank->name = quelo::input::shownName(root.getProperty("name", {}).toString().trim());
+    bank->name = quelo::input::shownText(root.getProperty("name", {})).trim();
     if (bank->name.isEmpty())
         bank->name = quelo::input::shownName(manifest.getParentDirectory().getFileName());
 

@@ -293,7 +293,8 @@ juce::String importLegacy(juce::DynamicObject& preset, const quelo::PresetFx& fx
 
 juce::String versionText(const juce::var& object)
 {
-    return object.hasProperty("version") ? object.getProperty("version", {}).toString() : juce::String("?");
+    const auto version = quelo::input::shownText(object.getProperty("version", {}));
+    return version.isNotEmpty() ? version : juce::String("?");
 }
 } // namespace
 
@@ -335,7 +336,7 @@ juce::String ZYRVSTAudioProcessor::importQueloPreset(const juce::var& root, cons
         row = presets->getReference(index);
         if (row.getDynamicObject() == nullptr)
             return text::libraryEntryInvalid;
-        name = quelo::input::shownName(row.getProperty("name", {}).toString());
+        name = quelo::input::shownText(row.getProperty("name", {}));
         if (name.isEmpty())
             name = "Preset " + juce::String(index + 1);
         preset = row.getProperty("preset", {});

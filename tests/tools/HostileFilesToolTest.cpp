@@ -285,3 +285,64 @@ TEST(HostileFiles, AnInterruptedRenderLeavesNoTemporaryFile)
         EXPECT_EQ(dir.folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0) << "signal " << signal;
     }
 }
+
+TEST(HostileFiles, NamesFromFilesReachTheTerminalWithoutControlsReorderingOrLineBreaks)
+{
+    TempFolder dir;
+    // Escape sequences (clear the screen, set the window title), a bell, a right-to-left override
+    // and a line separator, in a preset's name and in a bank's.
+    const juce::String hostile = "Bass\\u001b[2J\\u001b]0;owned\\u0007 \\u202egnp.exe\\u2028second line";
+    (dir / "preset.json")
+        .replaceWithText(R"({ "format": "Quelo synth preset library", "version": 1, "presets": [ { "name": ")" +
+                         hostile + R"(", "preset": { "values": { "2": 3 } } } ] })");
+    writeTwoSlotBank(dir);
+    (dir / "pcm_bank.json").replaceWithText(R"({"name":")" + hostile + R"(","slots":[{"index":1,"file":"b.wav"}]})");
+
+    const auto isHarmless = [](const juce::String& output)
+    {
+        for (auto c : output.trimEnd())
+            if ((c < 0x20 && c != '\n') || (c >= 0x7f && c < 0xa0) || (c >= 0x202a && c <= 0x202e) || c == 0x2028 ||
+                c == 0x2029)
+                return false;
+        return true;
+    };
+    struct Case
+    {
+        const char* name;
+        ToolRun run;
+    };
+    const Case cases[] = {
+        { "--preset", runRenderer({ "--preset", (dir / "preset.json").getFullPathName(), "--dump-params" }) },
+        { "--pcm-bank", runRenderer({ "--pcm-bank", dir.folder.getFullPathName(), "--dump-params" }) },
+        { "quelovst-snapshot --preset", runSnapshot({ "--preset", (dir / "preset.json").getFullPathName(), "--out",
+                                                      (dir / "shot.png").getFullPathName() }) },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.run.exitCode, 0) << c.name << ": " << c.run.output;
+        EXPECT_TRUE(c.run.output.contains("Bass")) << c.name << ": " << c.run.output;
+        EXPECT_TRUE(isHarmless(c.run.output)) << c.name << ": " << c.run.output.quoted();
+    }
+}
+
+TEST(HostileFiles, ANameOrVersionThatIsNoTextCountsAsMissingAndALongVersionIsShortened)
+{
+    TempFolder dir;
+    const auto longVersion = juce::String::repeatedString("9", 1 << 20);
+    (dir / "library.json")
+        .replaceWithText(R"({ "format": "Quelo synth preset library", "version": ")" + longVersion +
+                         R"(", "presets": [ { "name": { "a": 1 }, "preset": { "values": { "2": 3 } } },
+                                             { "name": [ 1, 2 ], "preset": { "values": { "2": 4 } } } ] })");
+    const auto first = runRenderer({ "--preset", (dir / "library.json").getFullPathName(), "--dump-params" });
+    EXPECT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_TRUE(first.output.contains("Preset 1")) << first.output;
+    EXPECT_FALSE(first.output.contains("Object")) << first.output;
+    EXPECT_LT(first.output.length(), 2000) << "the version is shortened";
+
+    // --all names the rows' files the same way on every run.
+    const auto all = runRenderer({ "--all", "--preset", (dir / "library.json").getFullPathName(), "--out-dir",
+                                   (dir / "out").getFullPathName(), "--note", "60:0:0.1", "--length", "0.2" });
+    ASSERT_EQ(all.exitCode, 0) << all.output;
+    EXPECT_TRUE((dir / "out/01-preset-1.wav").existsAsFile());
+    EXPECT_TRUE((dir / "out/02-preset-2.wav").existsAsFile());
+}

@@ -98,9 +98,23 @@ juce::String versionText(const char* tool)
     return juce::String(tool) + " " + JucePlugin_VersionString + "\n";
 }
 
+juce::String printable(const juce::String& text, bool keepLineFeeds)
+{
+    juce::String shown;
+    for (auto c : text)
+    {
+        const bool control = (c < 0x20 && !(c == '\n' && keepLineFeeds)) || (c >= 0x7f && c < 0xa0);
+        const bool reorders =
+            (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069) || c == 0x200e || c == 0x200f || c == 0x061c;
+        const bool breaks = c == 0x2028 || c == 0x2029;
+        shown << (control || reorders || breaks ? (juce::juce_wchar) 0xfffd : c);
+    }
+    return shown;
+}
+
 int report(const char* tool, const Failure& failure)
 {
-    std::fprintf(stderr, "%s: %s\n", tool, failure.message.toRawUTF8());
+    std::fprintf(stderr, "%s: %s\n", tool, printable(failure.message).toRawUTF8());
     return failure.exitCode;
 }
 
@@ -159,7 +173,7 @@ std::optional<Failure> restoreStateFile(ZYRVSTAudioProcessor& processor, const j
     const auto problem = "the PCM bank of state file '" + name + "' did not load: " + processor.getPcmBankProblem();
     if (!anotherBankFollows)
         return Failure{ problem, 1 };
-    std::fprintf(stderr, "%s; --pcm-bank takes its place\n", problem.toRawUTF8());
+    std::fprintf(stderr, "%s; --pcm-bank takes its place\n", printable(problem).toRawUTF8());
     return std::nullopt;
 }
 
@@ -170,7 +184,7 @@ std::optional<Failure> loadPcmBank(ZYRVSTAudioProcessor& processor, const juce::
     if (!zyr::pcmreport::isSuccess(report))
         return Failure{ report, 1 };
     if (reportSuccess)
-        std::fprintf(stderr, "%s\n", report.toRawUTF8());
+        std::fprintf(stderr, "%s\n", printable(report).toRawUTF8());
     return std::nullopt;
 }
 
@@ -179,7 +193,7 @@ std::optional<Failure> importPreset(ZYRVSTAudioProcessor& processor, const juce:
     const auto message = processor.importQueloPresetJson(file, index);
     if (!message.startsWith(quelo::importtext::successPrefix))
         return Failure{ message, 1 };
-    std::fprintf(stderr, "%s\n", message.toRawUTF8());
+    std::fprintf(stderr, "%s\n", printable(message).toRawUTF8());
     return std::nullopt;
 }
 

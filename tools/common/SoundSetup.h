@@ -37,6 +37,12 @@ std::optional<Failure> loadPcmBank(ZYRVSTAudioProcessor& processor, const juce::
 /** Imports a preset and prints the importer's message on stderr; anything but "Loaded..." fails. */
 std::optional<Failure> importPreset(ZYRVSTAudioProcessor& processor, const juce::File& file, int index);
 
+/** A text as it may be printed on a terminal: control characters, and the characters that reorder
+    or break the text shown (bidirectional overrides and isolates, line and paragraph separators),
+    become U+FFFD. A message keeps its own line feeds; a name printed within a line does not.
+    Everything the tools print about files passes through it. */
+juce::String printable(const juce::String& text, bool keepLineFeeds = true);
+
 /** Writes a file through a temporary file beside it, so a failure never leaves a half-written file. */
 std::optional<Failure> writeThroughTemporary(const juce::File& target,
                                              const std::function<bool(const juce::File&)>& write,

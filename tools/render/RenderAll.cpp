@@ -21,7 +21,7 @@ constexpr int dumpParts = 5;
 juce::String rowName(const juce::var& entry, int index)
 {
     const auto given = entry.getDynamicObject() != nullptr
-                           ? quelo::input::shownName(entry.getProperty("name", {}).toString().trim())
+                           ? quelo::input::shownText(entry.getProperty("name", {})).trim()
                            : juce::String();
     return given.isNotEmpty() ? given : "Preset " + juce::String(index + 1);
 }
@@ -90,14 +90,6 @@ juce::String safeFileStem(const juce::String& name)
     }
     stem = stem.substring(0, longestStem).trimCharactersAtEnd("-");
     return stem.isEmpty() ? juce::String("sound") : stem;
-}
-
-juce::String printableName(const juce::String& name)
-{
-    juce::String printable;
-    for (auto c : name)
-        printable << ((c < 0x20 || (c >= 0x7f && c < 0xa0)) ? (juce::juce_wchar) 0xfffd : c);
-    return printable;
 }
 
 std::optional<cli::Failure> listRowsToRender(const juce::File& preset, const juce::File& folder, RowsToRender& found)
@@ -201,7 +193,8 @@ std::optional<cli::Failure> renderAll(const RenderOptions& options)
     {
         if (showProgress)
             std::fprintf(stderr, "[%d/%d] %s  %s\n", row.index + 1, (int) found.rows.size(),
-                         row.file.getFileName().toRawUTF8(), printableName(row.name).toRawUTF8());
+                         cli::printable(row.file.getFileName(), false).toRawUTF8(),
+                         cli::printable(row.name, false).toRawUTF8());
 
         ZYRVSTAudioProcessor processor;
         if (auto failure = setUpSound(processor, options))
@@ -211,7 +204,7 @@ std::optional<cli::Failure> renderAll(const RenderOptions& options)
         if (!message.startsWith(quelo::importtext::successPrefix))
         {
             std::fprintf(stderr, "quelovst-render: row %d (%s): %s\n", row.index + 1,
-                         printableName(row.name).toRawUTF8(), printableName(message).toRawUTF8());
+                         cli::printable(row.name, false).toRawUTF8(), cli::printable(message).toRawUTF8());
             ++failed;
             continue;
         }
@@ -232,7 +225,7 @@ std::optional<cli::Failure> renderAll(const RenderOptions& options)
         };
     if (showProgress)
         std::fprintf(stderr, "Rendered %d sounds into %s\n", (int) found.rows.size(),
-                     folder.getFullPathName().toRawUTF8());
+                     cli::printable(folder.getFullPathName()).toRawUTF8());
     return std::nullopt;
 }
 } // namespace quelo::render

@@ -29,9 +29,6 @@ struct RowsToRender
     characters one '-', at most 60 characters; "sound" when nothing is left. */
 juce::String safeFileStem(const juce::String& name);
 
-/** A name as it may be printed on a terminal: control characters become U+FFFD. */
-juce::String printableName(const juce::String& name);
-
 /** The rows of a library (each row, as the selector lists it), the five parts of a dump, or the
     one sound of a single preset, each with its file "NN-name.wav" in the folder. */
 std::optional<cli::Failure> listRowsToRender(const juce::File& preset, const juce::File& folder, RowsToRender& rows);
