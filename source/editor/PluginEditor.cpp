@@ -93,6 +93,8 @@ ZYRVSTAudioProcessorEditor::~ZYRVSTAudioProcessorEditor()
     filterTypeAttachment.reset();
     rollTypeAttachment.reset();
     oscTypeAttachment.reset();
+    // A window closed during a drag never hears the mouse go up: the drag's gesture ends here.
+    processorRef.getMidiLearn().endGesturesLeftOpen();
 }
 
 void ZYRVSTAudioProcessorEditor::addHeader()

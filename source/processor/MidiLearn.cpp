@@ -44,6 +44,7 @@ MidiLearn::~MidiLearn()
 
 void MidiLearn::learn(AudioParameter parameter)
 {
+    applyLearnedBinding();
     learning.store((int) parameter, std::memory_order_release);
     changes.fetch_add(1, std::memory_order_acq_rel);
 }
@@ -66,14 +67,16 @@ std::optional<AudioParameter> MidiLearn::learningParameter() const noexcept
 
 std::optional<int> MidiLearn::controllerOf(AudioParameter parameter) const noexcept
 {
+    const auto b = bindings();
     for (int controller = 0; controller < controllerCount; ++controller)
-        if (parameterOfController[(size_t) controller].load(std::memory_order_acquire) == (int) parameter)
+        if (b[(size_t) controller] == (int) parameter)
             return controller;
     return std::nullopt;
 }
 
 void MidiLearn::forget(AudioParameter parameter)
 {
+    applyLearnedBinding();
     for (auto& bound : parameterOfController)
         if (bound.load(std::memory_order_relaxed) == (int) parameter)
             bound.store(unbound, std::memory_order_release);
@@ -85,12 +88,21 @@ MidiLearn::Bindings MidiLearn::bindings() const noexcept
     Bindings copy{};
     for (size_t i = 0; i < copy.size(); ++i)
         copy[i] = parameterOfController[i].load(std::memory_order_acquire);
+    // A learn the audio thread completed counts at once, though the message thread binds it later.
+    if (const int pair = learnedPair.load(std::memory_order_acquire); pair != noPair)
+    {
+        for (auto& bound : copy)
+            if (bound == pair % 256)
+                bound = unbound;
+        copy[(size_t) (pair / 256)] = (int8_t) (pair % 256);
+    }
     return copy;
 }
 
 void MidiLearn::replaceBindings(const Bindings& replacement)
 {
     learning.store(unbound, std::memory_order_release);
+    learnedPair.store(noPair, std::memory_order_release); // learnt before what replaces it
     for (size_t i = 0; i < replacement.size(); ++i)
     {
         const auto parameter = replacement[i];
@@ -115,12 +127,27 @@ void MidiLearn::handleControllers(const juce::MidiBuffer& midi) noexcept QUELOVS
         int pending = learning.load(std::memory_order_acquire);
         if (pending != unbound && learning.compare_exchange_strong(pending, unbound, std::memory_order_acq_rel))
         {
-            bind(controller, pending);
-            parameter = pending;
+            // Only posted here: the message thread binds it, as it changes every other binding,
+            // so that a restore or a forget at the same moment cannot leave a parameter on two.
+            learnedPair.store(controller * 256 + pending, std::memory_order_release);
+            changes.fetch_add(1, std::memory_order_acq_rel);
+        }
+        if (const int pair = learnedPair.load(std::memory_order_acquire); pair != noPair)
+        {
+            if (pair / 256 == controller)
+                parameter = pair % 256;
+            else if (parameter == pair % 256)
+                parameter = unbound; // it follows the controller just learnt instead
         }
         if (parameter != unbound)
             move(parameter, value);
     }
+}
+
+void MidiLearn::applyLearnedBinding()
+{
+    if (const int pair = learnedPair.exchange(noPair, std::memory_order_acq_rel); pair != noPair)
+        bind(pair / 256, pair % 256);
 }
 
 void MidiLearn::bind(int controller, int parameter) noexcept
@@ -176,6 +203,7 @@ void MidiLearn::move(int parameter, int controllerValue) noexcept
 
 void MidiLearn::deliverChanges()
 {
+    applyLearnedBinding();
     const auto moved = movedParameters.exchange(0, std::memory_order_acq_rel);
     if (moved == 0)
         return;
@@ -195,6 +223,13 @@ void MidiLearn::deliverChanges()
             parameter.endChangeGesture();
     }
     delivering = false;
+}
+
+void MidiLearn::endGesturesLeftOpen()
+{
+    for (size_t i = 0; i < audioParameterCount; ++i)
+        for (int open = othersGestures[i]; open > 0; --open)
+            sources.parameter((AudioParameter) i).endChangeGesture(); // which counts it down here
 }
 
 void MidiLearn::parameterGestureChanged(int parameterIndex, bool starting)

@@ -48,6 +48,10 @@ public:
         holds one open. The value told is the controller's, even where the host has since sent an
         older one back. Called 30 times a second on the message thread. */
     void deliverChanges();
+    /** Ends the change gestures others left open, as a window closed during a drag leaves its
+        gesture: the host would otherwise wait for its end, and deliveries for that parameter would
+        go without a gesture of their own. */
+    void endGesturesLeftOpen();
     /** Whether deliverChanges is telling listeners now, so that they can tell its gestures from the
         window's. */
     bool isDelivering() const noexcept { return delivering; }
@@ -87,6 +91,8 @@ private:
         MidiLearn& learn;
     };
 
+    /** Binds the controller the audio thread learnt, if any; message thread. */
+    void applyLearnedBinding();
     void bind(int controller, int parameter) noexcept;
     int entriesNow(AudioParameter parameter) const noexcept;
     void move(int parameter, int controllerValue) noexcept;
@@ -97,6 +103,8 @@ private:
     std::array<int, audioParameterCount> listSizes{}; // 0 for a continuous parameter
     std::array<std::atomic<int8_t>, controllerCount> parameterOfController{};
     std::atomic<int> learning{ unbound };
+    static constexpr int noPair = -1;
+    std::atomic<int> learnedPair{ noPair }; // controller * 256 + parameter, learnt but not yet bound
     std::atomic<uint32_t> changes{ 0 };
     std::atomic<uint32_t> movedParameters{ 0 };                             // one bit per AudioParameter
     std::array<std::atomic<float>, audioParameterCount> controllerValues{}; // normalised, as last set

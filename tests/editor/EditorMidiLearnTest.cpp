@@ -159,3 +159,38 @@ TEST_F(EditorTest, LearningShowsItselfEndsAtEscapeOrAClickAndTheBindingShowsInTo
     EXPECT_EQ(e.rollToggle.button.getTooltip(), "");
     e.removeFromDesktop();
 }
+
+TEST_F(EditorTest, AWindowClosedDuringADragEndsItsGestureAndDeliveriesHaveTheirOwnAgain)
+{
+    struct Gestures final : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged(int, float) override {}
+        void parameterGestureChanged(int, bool starting) override { (starting ? begun : ended)++; }
+        int begun = 0, ended = 0;
+    } gestures;
+    auto* cutoff = processor.apvts.getParameter("cutoff");
+    cutoff->addListener(&gestures);
+
+    auto& e = open();
+    e.addToDesktop(0);
+    e.setVisible(true);
+    auto& knob = e.controlFor(P::cutoff);
+    knob.mouseDown(pressOn(knob, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)));
+    ASSERT_EQ(gestures.begun, 1) << "the drag began a gesture";
+    ASSERT_EQ(gestures.ended, 0);
+    editor.reset(); // closed before the mouse goes up
+    EXPECT_EQ(gestures.ended, 1);
+
+    // A controller's move is then told inside a gesture of its own.
+    auto& learn = processor.getMidiLearn();
+    processor.prepareToPlay(48000.0, 256);
+    learn.learn(P::cutoff);
+    juce::AudioBuffer<float> buffer(2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::controllerEvent(1, 74, 20), 0);
+    processor.processBlock(buffer, midi);
+    learn.deliverChanges();
+    EXPECT_EQ(gestures.begun, 2);
+    EXPECT_EQ(gestures.ended, 2);
+    cutoff->removeListener(&gestures);
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -104,4 +105,51 @@ TEST(ParameterConcurrency, ControllersMoveParametersWhileBindingsChangeAndListen
     processor.processBlock(buffer, midi);
     EXPECT_EQ(processor.getEngine().getParams().cutoff, 5.0f);
     EXPECT_EQ(learn.bindings(), bindings);
+}
+
+// Learns completed by controllers on the audio thread while the message thread restores bindings
+// and forgets them: however they interleave, no parameter ends up on two controllers.
+TEST(ParameterConcurrency, LearnsRestoresAndForgetsNeverLeaveAParameterOnTwoControllers)
+{
+    using P = quelo::AudioParameter;
+    ZYRVSTAudioProcessor processor;
+    processor.prepareToPlay(48000.0, 16);
+    auto& learn = processor.getMidiLearn();
+    quelo::MidiLearn::Bindings restored;
+    restored.fill(quelo::MidiLearn::unbound);
+    restored[5] = (int8_t) P::cutoff; // what the restores bind: the cutoff on controller 5
+    restored[6] = (int8_t) P::resonance;
+
+    std::atomic<bool> running{ true };
+    std::atomic<int> blocks{ 0 };
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(2, 16);
+            juce::MidiBuffer midi;
+            for (int n = 0; running.load(); ++n)
+            {
+                midi.clear();
+                midi.addEvent(juce::MidiMessage::controllerEvent(1, 20 + n % 40, n % 128), 0);
+                processor.processBlock(buffer, midi);
+                ++blocks;
+            }
+        });
+    for (int k = 0; k < 3000 || blocks.load() < 3000; ++k)
+    {
+        learn.learn(k % 2 == 0 ? P::cutoff : P::resonance); // bound by the audio thread's next controller
+        learn.replaceBindings(restored);
+        if (k % 3 == 0)
+            learn.forget(P::resonance);
+        learn.deliverChanges();
+        const auto bindings = learn.bindings();
+        for (const auto parameter : { P::cutoff, P::resonance })
+            ASSERT_LE(std::count(bindings.begin(), bindings.end(), (int8_t) parameter), 1) << "round " << k;
+    }
+    running = false;
+    audio.join();
+    learn.deliverChanges();
+    const auto bindings = learn.bindings();
+    for (size_t p = 0; p < quelo::audioParameterCount; ++p)
+        EXPECT_LE(std::count(bindings.begin(), bindings.end(), (int8_t) p), 1) << quelo::idOf((P) p);
 }
