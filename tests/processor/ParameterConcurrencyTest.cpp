@@ -135,7 +135,8 @@ TEST(ParameterConcurrency, LearnsRestoresAndForgetsNeverLeaveAParameterOnTwoCont
                 ++blocks;
             }
         });
-    for (int k = 0; k < 3000 || blocks.load() < 3000; ++k)
+    int broken = -1; // the first round that left a parameter on two controllers
+    for (int k = 0; (k < 3000 || blocks.load() < 3000) && broken < 0; ++k)
     {
         learn.learn(k % 2 == 0 ? P::cutoff : P::resonance); // bound by the audio thread's next controller
         learn.replaceBindings(restored);
@@ -144,10 +145,12 @@ TEST(ParameterConcurrency, LearnsRestoresAndForgetsNeverLeaveAParameterOnTwoCont
         learn.deliverChanges();
         const auto bindings = learn.bindings();
         for (const auto parameter : { P::cutoff, P::resonance })
-            ASSERT_LE(std::count(bindings.begin(), bindings.end(), (int8_t) parameter), 1) << "round " << k;
+            if (std::count(bindings.begin(), bindings.end(), (int8_t) parameter) > 1)
+                broken = k;
     }
     running = false;
     audio.join();
+    EXPECT_EQ(broken, -1) << "a parameter was on two controllers after round " << broken;
     learn.deliverChanges();
     const auto bindings = learn.bindings();
     for (size_t p = 0; p < quelo::audioParameterCount; ++p)
