@@ -4,7 +4,8 @@
 # It reads Turtle with sord (serd), and the file through the instrument's own file layer.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(QUELOVST_SORD REQUIRED IMPORTED_TARGET sord-0)
-add_executable(quelovst-lv2-scale-points "${CMAKE_SOURCE_DIR}/tools/lv2-scale-points/FixScalePoints.cpp")
+add_executable(quelovst-lv2-scale-points "${CMAKE_SOURCE_DIR}/tools/lv2-scale-points/FixScalePoints.cpp"
+  "${CMAKE_SOURCE_DIR}/tools/lv2-scale-points/ScalePoints.cpp")
 quelovst_use_core(quelovst-lv2-scale-points)
 target_link_libraries(quelovst-lv2-scale-points PRIVATE PkgConfig::QUELOVST_SORD)
 target_compile_options(quelovst-lv2-scale-points PRIVATE ${QUELOVST_WARNINGS})

@@ -94,6 +94,21 @@ int main(int argc, char* argv[])
                                            0x83, 0x60, 0x81, 64,  0,   0xff, 0xff, 0xff, 0x7f, 0xff, 0x2f, 0 };
     write(out.getChildFile("midi-file"), "format1.mid", format1.data(), format1.size());
 
+    // The window settings as the window writes them, and with a line it cannot read.
+    writeText(out.getChildFile("window-settings"), "saved.settings", "zoom=125\nimportFolder=/home/user/Sounds\n");
+    write(out.getChildFile("window-settings"), "latin1.settings", "importFolder=/home/j\xf6rg\nzoom=200\n", 33);
+
+    // Scale points as JUCE 7 writes them (normalised) and as JUCE 8 does (real values).
+    const char* const turtle = "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                               "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+                               "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                               "<urn:p> a lv2:Parameter ; lv2:minimum 0 ; lv2:maximum 2 ;\n"
+                               "  lv2:scalePoint [ rdfs:label \"a\" ; rdf:value 0.0 ] , [ rdfs:label \"b\" ; "
+                               "rdf:value 0.5 ] , [ rdfs:label \"c\" ; rdf:value 1.0 ] .\n";
+    writeText(out.getChildFile("lv2-scale-points"), "normalised.ttl", turtle);
+    writeText(out.getChildFile("lv2-scale-points"), "real.ttl",
+              juce::String(turtle).replace("0.5", "1").replace("1.0", "2").replace("0.0", "0"));
+
     std::printf("seed corpora written to %s\n", out.getFullPathName().toRawUTF8());
     return 0;
 }
