@@ -71,6 +71,7 @@ FetchContent_MakeAvailable(clap_juce_extensions)
 function(quelovst_use_wrapper_with_flag_per_thread)
   get_target_property(wrapper clap_juce_sources INTERFACE_SOURCES)
   list(FILTER wrapper INCLUDE REGEX "clap-juce-wrapper\\.cpp$")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${wrapper}") # a new wrapper is copied again
   file(READ "${wrapper}" text)
   set(shared "    bool supressParameterChangeMessages{false};")
   string(FIND "${text}" "${shared}" at)

@@ -131,7 +131,10 @@ include(cmake/QuelovstLv2.cmake)
 # The ThreadSanitizer build keeps the CLAP wrapper, whose host tests play on one thread while
 # another saves, loads and opens the window; the other sanitizer and fuzz builds leave it out, as
 # they leave out installing.
-if(NOT (QUELOVST_SANITIZE_ADDRESS OR QUELOVST_SANITIZE_REALTIME))
+# A build with neither network access nor a local copy of clap-juce-extensions turns it off with
+# -DQUELOVST_BUILD_CLAP=OFF.
+option(QUELOVST_BUILD_CLAP "Build the CLAP plug-in (fetches clap-juce-extensions unless a copy is found)" ON)
+if(QUELOVST_BUILD_CLAP AND NOT (QUELOVST_SANITIZE_ADDRESS OR QUELOVST_SANITIZE_REALTIME))
   include(cmake/QuelovstClap.cmake)
 endif()
 

@@ -96,8 +96,9 @@ public:
         fd = ::open(path.toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
         if (fd < 0)
             return;
-        // Another program holds it for the moment of a save; one that holds it much longer is stuck.
-        for (int tries = 0; tries < 200; ++tries)
+        // Another program holds it for the moment of a save; one that holds it much longer is
+        // stuck, and the window does not wait for it: the setting is then not saved.
+        for (int tries = 0; tries < 20; ++tries)
         {
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
             {

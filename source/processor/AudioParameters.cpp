@@ -55,6 +55,9 @@ ParameterSources::~ParameterSources()
 {
     for (auto* parameter : parameters)
         parameter->removeListener(this);
+    for (auto* panel : panels)
+        if (panel != nullptr)
+            panel->stopNotifying(changeCount);
 }
 
 void ParameterSources::parameterValueChanged(int parameterIndex, float)

@@ -51,7 +51,9 @@ void MidiLearn::learn(AudioParameter parameter)
 
 bool MidiLearn::cancelLearning() noexcept
 {
-    if (learning.exchange(unbound, std::memory_order_acq_rel) == unbound)
+    applyLearnedBinding(); // a learn a controller already ended is no longer to cancel
+    int pending = learning.load(std::memory_order_acquire);
+    if (!isPendingParameter(pending) || !learning.compare_exchange_strong(pending, unbound, std::memory_order_acq_rel))
         return false;
     changes.fetch_add(1, std::memory_order_acq_rel);
     return true;
@@ -60,7 +62,7 @@ bool MidiLearn::cancelLearning() noexcept
 std::optional<AudioParameter> MidiLearn::learningParameter() const noexcept
 {
     const int parameter = learning.load(std::memory_order_acquire);
-    if (parameter == unbound)
+    if (!isPendingParameter(parameter))
         return std::nullopt;
     return (AudioParameter) parameter;
 }
@@ -77,6 +79,9 @@ std::optional<int> MidiLearn::controllerOf(AudioParameter parameter) const noexc
 void MidiLearn::forget(AudioParameter parameter)
 {
     applyLearnedBinding();
+    // A learn of this parameter still waiting for a controller is forgotten with it.
+    int pending = (int) parameter;
+    learning.compare_exchange_strong(pending, unbound, std::memory_order_acq_rel);
     for (auto& bound : parameterOfController)
         if (bound.load(std::memory_order_relaxed) == (int) parameter)
             bound.store(unbound, std::memory_order_release);
@@ -89,20 +94,21 @@ MidiLearn::Bindings MidiLearn::bindings() const noexcept
     for (size_t i = 0; i < copy.size(); ++i)
         copy[i] = parameterOfController[i].load(std::memory_order_acquire);
     // A learn the audio thread completed counts at once, though the message thread binds it later.
-    if (const int pair = learnedPair.load(std::memory_order_acquire); pair != noPair)
+    if (const int state = learning.load(std::memory_order_acquire); isLearntPair(state))
     {
         for (auto& bound : copy)
-            if (bound == pair % 256)
+            if (bound == learntParameter(state))
                 bound = unbound;
-        copy[(size_t) (pair / 256)] = (int8_t) (pair % 256);
+        copy[(size_t) learntController(state)] = (int8_t) learntParameter(state);
     }
     return copy;
 }
 
 void MidiLearn::replaceBindings(const Bindings& replacement)
 {
+    // A learn pending or learnt before what replaces it goes with the old bindings: the audio
+    // thread's exchange either came first and is overwritten here, or finds nothing to take.
     learning.store(unbound, std::memory_order_release);
-    learnedPair.store(noPair, std::memory_order_release); // learnt before what replaces it
     for (size_t i = 0; i < replacement.size(); ++i)
     {
         const auto parameter = replacement[i];
@@ -124,19 +130,21 @@ void MidiLearn::handleControllers(const juce::MidiBuffer& midi) noexcept QUELOVS
             continue;
 
         int parameter = parameterOfController[(size_t) controller].load(std::memory_order_acquire);
-        int pending = learning.load(std::memory_order_acquire);
-        if (pending != unbound && learning.compare_exchange_strong(pending, unbound, std::memory_order_acq_rel))
+        int state = learning.load(std::memory_order_acquire);
+        // Only posted here, in the same atomic that held the learn: the message thread binds it,
+        // as it makes every other binding change, so that a restore or a forget at the same
+        // moment either takes the learn away first or sees it learnt.
+        if (isPendingParameter(state) &&
+            learning.compare_exchange_strong(state, learntPair(controller, state), std::memory_order_acq_rel))
         {
-            // Only posted here: the message thread binds it, as it changes every other binding,
-            // so that a restore or a forget at the same moment cannot leave a parameter on two.
-            learnedPair.store(controller * 256 + pending, std::memory_order_release);
+            state = learntPair(controller, state);
             changes.fetch_add(1, std::memory_order_acq_rel);
         }
-        if (const int pair = learnedPair.load(std::memory_order_acquire); pair != noPair)
+        if (isLearntPair(state))
         {
-            if (pair / 256 == controller)
-                parameter = pair % 256;
-            else if (parameter == pair % 256)
+            if (learntController(state) == controller)
+                parameter = learntParameter(state);
+            else if (parameter == learntParameter(state))
                 parameter = unbound; // it follows the controller just learnt instead
         }
         if (parameter != unbound)
@@ -146,8 +154,9 @@ void MidiLearn::handleControllers(const juce::MidiBuffer& midi) noexcept QUELOVS
 
 void MidiLearn::applyLearnedBinding()
 {
-    if (const int pair = learnedPair.exchange(noPair, std::memory_order_acq_rel); pair != noPair)
-        bind(pair / 256, pair % 256);
+    int state = learning.load(std::memory_order_acquire);
+    if (isLearntPair(state) && learning.compare_exchange_strong(state, unbound, std::memory_order_acq_rel))
+        bind(learntController(state), learntParameter(state));
 }
 
 void MidiLearn::bind(int controller, int parameter) noexcept

@@ -102,9 +102,18 @@ private:
     ParameterSources& sources;
     std::array<int, audioParameterCount> listSizes{}; // 0 for a continuous parameter
     std::array<std::atomic<int8_t>, controllerCount> parameterOfController{};
+    // The learn in one atomic: unbound, a parameter waiting for a controller, or a controller and
+    // parameter learnt on the audio thread that the message thread has not bound yet.
     std::atomic<int> learning{ unbound };
-    static constexpr int noPair = -1;
-    std::atomic<int> learnedPair{ noPair }; // controller * 256 + parameter, learnt but not yet bound
+    static constexpr int learntBase = 1 << 16;
+    static constexpr bool isPendingParameter(int state) noexcept { return state >= 0 && state < learntBase; }
+    static constexpr bool isLearntPair(int state) noexcept { return state >= learntBase; }
+    static constexpr int learntPair(int controller, int parameter) noexcept
+    {
+        return learntBase + controller * 256 + parameter;
+    }
+    static constexpr int learntController(int state) noexcept { return (state - learntBase) / 256; }
+    static constexpr int learntParameter(int state) noexcept { return (state - learntBase) % 256; }
     std::atomic<uint32_t> changes{ 0 };
     std::atomic<uint32_t> movedParameters{ 0 };                             // one bit per AudioParameter
     std::array<std::atomic<float>, audioParameterCount> controllerValues{}; // normalised, as last set

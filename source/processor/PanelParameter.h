@@ -38,8 +38,8 @@ public:
         // Any offset beyond the range's length gives the range's end.
         const double limited = std::isfinite(amount) ? std::clamp(amount, -1.0e6, 1.0e6) : 0.0;
         modulation.store((float) limited, std::memory_order_relaxed);
-        if (changes != nullptr)
-            changes->fetch_add(1, std::memory_order_release);
+        if (auto* counter = changes.load(std::memory_order_acquire))
+            counter->fetch_add(1, std::memory_order_release);
     }
     float getModulation() const noexcept { return modulation.load(std::memory_order_relaxed); }
     /** The value the sound takes: the raw value plus the offset, on the range's steps and
@@ -49,7 +49,17 @@ public:
         const float amount = getModulation();
         return amount == 0.0f ? raw : getNormalisableRange().snapToLegalValue(raw + amount);
     }
-    void notifyModulationTo(std::atomic<uint64_t>& counter) noexcept { changes = &counter; }
+    /** Counts each modulation change in the first counter given, until that one is withdrawn. */
+    void notifyModulationTo(std::atomic<uint64_t>& counter) noexcept
+    {
+        std::atomic<uint64_t>* none = nullptr;
+        changes.compare_exchange_strong(none, &counter);
+    }
+    void stopNotifying(std::atomic<uint64_t>& counter) noexcept
+    {
+        auto* given = &counter;
+        changes.compare_exchange_strong(given, nullptr);
+    }
 
 #if HAS_CLAP_JUCE_EXTENSIONS
     bool supportsMonophonicModulation() override
@@ -64,6 +74,6 @@ public:
 
 private:
     std::atomic<float> modulation{ 0.0f };
-    std::atomic<uint64_t>* changes = nullptr;
+    std::atomic<std::atomic<uint64_t>*> changes{ nullptr };
 };
 } // namespace quelo

@@ -123,7 +123,7 @@ TEST(Lv2ScalePointsTool, RefusesWhatItCannotFixAndLeavesItAsItIs)
     }
 }
 
-TEST(Lv2ScalePointsTool, ReadsOnlyRegularFilesAndWritesThroughNoLinkOfItsOwnName)
+TEST(Lv2ScalePointsTool, ReadsOnlyRegularFilesAndCorrectsTheFileANameLinksTo)
 {
     TempFolder dir;
     // A FIFO with no writer neither hangs it nor is replaced.
@@ -144,14 +144,14 @@ TEST(Lv2ScalePointsTool, ReadsOnlyRegularFilesAndWritesThroughNoLinkOfItsOwnName
         EXPECT_TRUE(S_ISCHR(modeOf(device)));
     }
 
-    // A link waiting at the name a fixed temporary file would have is left alone, and so is what
-    // it points at.
-    const auto file = dir / "dsp.ttl", victim = dir / "victim.txt";
-    writeExactly(file, normalised);
-    victim.replaceWithText("keep me");
-    ASSERT_TRUE(victim.createSymbolicLink(dir / "dsp.ttl.tmp", true));
+    // The name given may be a link, as a build tree's may: the file it names is corrected, through a
+    // temporary file beside that file, and the link stays a link.
+    const auto real = dir / "real.ttl", file = dir / "dsp.ttl";
+    writeExactly(real, normalised);
+    ASSERT_TRUE(real.createSymbolicLink(file, true));
     ASSERT_EQ(fixScalePoints(file).exitCode, 0);
-    EXPECT_EQ(victim.loadFileAsString(), "keep me");
-    EXPECT_TRUE(S_ISLNK(modeOf(dir / "dsp.ttl.tmp")));
+    EXPECT_TRUE(S_ISLNK(modeOf(file)));
+    EXPECT_EQ(pointsOf(real).size(), 3u);
+    EXPECT_EQ(dir.folder.findChildFiles(juce::File::findFiles, false, "*.tmp").size(), 0) << "no temporary file left";
     EXPECT_EQ(pointsOf(file).size(), 3u);
 }
