@@ -41,7 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         from = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        const auto key = juce::String::fromUTF8(line.data(), (int) std::min(line.find('='), line.size())).trim();
+        // The name before '=', spaces around it dropped, as bytes.
+        std::string key = line.substr(0, std::min(line.find('='), line.size()));
+        const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; };
+        while (!key.empty() && isSpace(key.front()))
+            key.erase(key.begin());
+        while (!key.empty() && isSpace(key.back()))
+            key.pop_back();
         if (line.empty() || (line.find('=') != std::string::npos && key == "zoom"))
             continue;
         at = text.find(line + "\n", at);

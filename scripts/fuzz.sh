@@ -15,6 +15,10 @@ seconds="${1:-60}"
 shift || true
 seed="${FUZZ_SEED:-1}"
 read -r -a all_targets <<<"$(sed -n 's/^set(QUELOVST_FUZZ_TARGETS \(.*\))$/\1/p' fuzz/CMakeLists.txt)"
+if [ ${#all_targets[@]} -eq 0 ]; then
+  echo "fuzz: no targets found in fuzz/CMakeLists.txt (the QUELOVST_FUZZ_TARGETS line)" >&2
+  exit 1
+fi
 if [ $# -gt 0 ]; then
   targets=("$@")
 else

@@ -58,13 +58,20 @@ juce::Result readLines(const juce::File& file, std::vector<std::string>& lines)
     return juce::Result::ok();
 }
 
+/** Whether the line sets the key: its name before the first '=', without surrounding spaces. The
+    bytes are compared as they are, as JUCE's strings read past the end of bytes that are no UTF-8. */
 bool isLineOf(const std::string& line, const std::string& key)
 {
     const auto equals = line.find('=');
     if (equals == std::string::npos)
         return false;
-    auto name = juce::String::fromUTF8(line.data(), (int) equals).trim();
-    return name == juce::String(key);
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; };
+    size_t begin = 0, end = equals;
+    while (begin < end && isSpace(line[begin]))
+        ++begin;
+    while (end > begin && isSpace(line[end - 1]))
+        --end;
+    return line.compare(begin, end - begin, key) == 0;
 }
 
 juce::String loadSetting(const juce::File& file, const char* key)
