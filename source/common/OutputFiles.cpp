@@ -7,7 +7,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,6 +130,25 @@ juce::Result writeWholeFile(const juce::File& target, const std::function<bool(c
     if (!written)
         return juce::Result::fail(outputtext::cannotWrite(name));
     return juce::Result::ok();
+}
+
+FileLock::FileLock(const juce::File& lockFile)
+{
+    fd = ::open(lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd < 0)
+        return;
+    for (int tries = 0; tries < 20 && !locked; ++tries)
+    {
+        locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (!locked)
+            ::usleep(10000);
+    }
+}
+
+FileLock::~FileLock()
+{
+    if (fd >= 0)
+        ::close(fd); // and with it the lock
 }
 
 void removeTemporaryFilesOnInterrupt()

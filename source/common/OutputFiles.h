@@ -25,6 +25,23 @@ enum class LinkAtName
 juce::Result writeWholeFile(const juce::File& target, const std::function<bool(const juce::File&)>& write,
                             LinkAtName link = LinkAtName::follow);
 
+/** An advisory lock, held for as long as this lives, on a lock file of its own (made if missing,
+    never through a link). Another program that holds it is waited for at most 0.2 s; then
+    isLocked() is false. */
+class FileLock
+{
+public:
+    explicit FileLock(const juce::File& lockFile);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool isLocked() const noexcept { return locked; }
+
+private:
+    int fd = -1;
+    bool locked = false;
+};
+
 /** From now on SIGINT, SIGTERM and SIGHUP delete the temporary file being written, if any, and end
     the process with 128 + the signal's number. For command-line tools. */
 void removeTemporaryFilesOnInterrupt();

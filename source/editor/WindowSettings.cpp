@@ -5,10 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <sys/file.h>
-#include <unistd.h>
 #include <vector>
 
 namespace quelo::windowsettings
@@ -91,42 +88,6 @@ juce::String loadSetting(const juce::File& file, const char* key)
     return {};
 }
 
-/** Holds an advisory lock on a file beside the settings for as long as it lives, so that two
-    programs (the app and a host, say) saving at once take turns instead of each rewriting the file
-    from what it read before the other wrote. */
-class SaveLock
-{
-public:
-    explicit SaveLock(const juce::File& settings)
-    {
-        const auto path = settings.getFullPathName() + ".lock";
-        fd = ::open(path.toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-        if (fd < 0)
-            return;
-        // Another program holds it for the moment of a save; one that holds it much longer is
-        // stuck, and the window does not wait for it: the setting is then not saved.
-        for (int tries = 0; tries < 20; ++tries)
-        {
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            {
-                locked = true;
-                return;
-            }
-            ::usleep(10000);
-        }
-    }
-    ~SaveLock()
-    {
-        if (fd >= 0)
-            ::close(fd); // and with it the lock
-    }
-    bool isLocked() const { return locked; }
-
-private:
-    int fd = -1;
-    bool locked = false;
-};
-
 /** Rewrites the file with the key's new value and every other line as it was. */
 juce::Result saveSetting(const juce::File& file, const char* key, const juce::String& value)
 {
@@ -134,7 +95,9 @@ juce::Result saveSetting(const juce::File& file, const char* key, const juce::St
         return juce::Result::fail("a setting cannot hold a line break");
     if (const auto folder = file.getParentDirectory().createDirectory(); folder.failed())
         return folder;
-    const SaveLock lock(file);
+    // Two programs (the app and a host, say) saving at once take turns instead of each rewriting
+    // the file from what it read before the other wrote; a stuck one is not waited for.
+    const quelo::output::FileLock lock(file.getSiblingFile(file.getFileName() + ".lock"));
     if (!lock.isLocked())
         return juce::Result::fail("cannot lock '" + file.getFullPathName() + ".lock' to save the window settings");
     std::vector<std::string> lines;
