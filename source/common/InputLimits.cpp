@@ -11,6 +11,19 @@
 
 namespace quelo::input
 {
+namespace
+{
+bool holdsNul(const unsigned char* bytes, size_t size, bool utf16)
+{
+    if (!utf16)
+        return std::memchr(bytes, 0, size) != nullptr;
+    for (size_t i = 2; i + 1 < size; i += 2)
+        if (bytes[i] == 0 && bytes[i + 1] == 0)
+            return true;
+    return false;
+}
+} // namespace
+
 juce::Result readTextFile(const juce::File& file, juce::String& text)
 {
     juce::MemoryBlock data;
@@ -23,6 +36,9 @@ juce::Result readTextFile(const juce::File& file, juce::String& text)
         data.getSize() >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff));
     if (!utf16 && !isUtf8Text(static_cast<const char*>(data.getData()), data.getSize()))
         return juce::Result::fail(inputtext::notText);
+    // JUCE's strings end at the first NUL, so the parsers would see the file cut short there.
+    if (holdsNul(bytes, data.getSize(), utf16))
+        return juce::Result::fail(inputtext::notText);
     text = juce::String::createStringFromData(data.getData(), (int) data.getSize());
     return juce::Result::ok();
 }
@@ -30,7 +46,8 @@ juce::Result readTextFile(const juce::File& file, juce::String& text)
 const char* jsonLimitExceeded(const juce::String& text)
 {
     // One pass over the text outside its strings: bracket depth and the length of digit runs, the
-    // run after an 'e' or 'E' (and its sign) being an exponent.
+    // run after an 'e' or 'E' (and its sign) being an exponent. JUCE's parser reads on past the end
+    // of the text after a minus that no digit follows, so such a minus is refused here.
     int depth = 0;
     int digits = 0;
     bool inExponent = false;
@@ -55,6 +72,8 @@ const char* jsonLimitExceeded(const juce::String& text)
                 return inExponent ? inputtext::exponentTooLong : inputtext::numberTooLong;
             continue;
         }
+        if (c == '-' && !inExponent && !(p + 1).findEndOfWhitespace().isDigit())
+            return inputtext::minusWithoutNumber;
         const bool signOfExponent = (c == '+' || c == '-') && inExponent && digits == 0;
         inExponent = c == 'e' || c == 'E' || signOfExponent;
         digits = 0;

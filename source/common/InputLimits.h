@@ -11,7 +11,8 @@ inline constexpr juce::int64 maxFileBytes = 16 * 1024 * 1024;
 /** Deeper nesting than any of the formats uses by far, and far shallower than overflows a stack. */
 inline constexpr int maxNesting = 64;
 
-/** Reads a whole text file of at most maxFileBytes; the reason in words when it cannot. */
+/** Reads a whole text file of at most maxFileBytes; the reason in words when it cannot. A file with
+    a NUL character is no text. */
 juce::Result readTextFile(const juce::File& file, juce::String& text);
 
 /** The most digits a JSON number may have in a row: JUCE's parser overflows a 64-bit integer on more. */
@@ -21,7 +22,8 @@ inline constexpr int maxNumberDigits = 18;
 inline constexpr int maxExponentDigits = 4;
 
 /** Why the JSON text must not be parsed (nesting deeper than maxNesting, a number of more than
-    maxNumberDigits digits or an exponent of more than maxExponentDigits), or nullptr when it may. */
+    maxNumberDigits digits, an exponent of more than maxExponentDigits, or a minus sign that no digit
+    follows), or nullptr when it may. */
 const char* jsonLimitExceeded(const juce::String& text);
 
 /** A JSON value as an int. A number beyond the int range is limited to it, one that is no finite

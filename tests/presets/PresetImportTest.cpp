@@ -324,8 +324,14 @@ TEST_F(PresetImport, FilesTooLargeTooDeepOrEmptyFailBeforeParsing)
     EXPECT_EQ(import(R"({"cutoff": 20, "name": "7777777777777777777"})"),
               "Loaded legacy Quelo JSON \"sound\". Imported 1 parameters.")
         << "digits inside strings are text";
+    for (const char* text : { R"({"cutoff": -)", "{\"cutoff\": - \n", R"({"cutoff": -x})" })
+        EXPECT_EQ(import(text), "Import failed: the JSON holds a minus sign that no number follows.")
+            << "found by fuzzing: JUCE's parser reads on past the end of the text after such a minus";
+    EXPECT_EQ(import(R"({"cutoff": -20, "x": [1e-5, -0.5, - 3], "name": "-"})"),
+              "Loaded legacy Quelo JSON \"sound\". Imported 1 parameters.");
     for (const std::string& bytes :
-         { std::string("{\"cutoff\": 20, \"name\": \"\xff\xfe\x41\"}"), std::string("{\"name\": \"\xc3\"}") })
+         { std::string("{\"cutoff\": 20, \"name\": \"\xff\xfe\x41\"}"), std::string("{\"name\": \"\xc3\"}"),
+           std::string("{\"cutoff\": -\0 99}", 17), std::string("\xff\xfe{\0\0\0}\0", 8) })
     {
         (dir / "broken.json").replaceWithData(bytes.data(), bytes.size());
         EXPECT_EQ(processor.importQueloPresetJson(dir / "broken.json", 0),
