@@ -129,7 +129,8 @@ TEST_F(PcmBankLoader, FailuresReportWhyAndKeepThePreviousBank)
         { R"({"name":"x"})", "PCM bank does not contain a slots array." },
         { R"({"slots":{"index":0}})", "PCM bank does not contain a slots array." },
         { R"({"slots":[{"index":0,"file":"missing.wav"},{"index":1}]})",
-          "PCM bank contains no readable sample zones.\n\nWarnings:\nCould not read missing.wav: the file does not exist." },
+          "PCM bank contains no readable sample zones.\n\nWarnings:\nCould not read missing.wav: the file does not "
+          "exist." },
     };
     for (const auto& c : cases)
     {
@@ -242,7 +243,6 @@ TEST_F(PcmBankLoader, AReplacedBankIsFreedOnceTheRenderThreadHasMovedOn)
     EXPECT_TRUE(first.expired()) << "freed here, on the message thread";
 }
 
-
 TEST_F(PcmBankLoader, DamagedSampleFilesAreRepairedOrSkippedAndReported)
 {
     // A float file holding NaN and infinity: those samples become silence, the rest plays.
@@ -278,7 +278,6 @@ TEST_F(PcmBankLoader, DamagedSampleFilesAreRepairedOrSkippedAndReported)
     // Intact files give no warning.
     EXPECT_FALSE(load(R"({"slots":[{"index":0,"file":"a.wav"}]})").contains("Warnings"));
 }
-
 
 TEST_F(PcmBankLoader, HeadersClaimingMoreFramesThanTheFileHoldsCostOnlyWhatIsThere)
 {
@@ -320,9 +319,10 @@ TEST_F(PcmBankLoader, OnlyRegularFilesAreOpenedAndLongNamesAreShortened)
              R"({"index":1,"file":"a.wav"},{"index":2,"file":")" + juce::String::repeatedString("f", 100) + R"("}]})");
     const juce::String ellipsis(juce::CharPointer_UTF8("\xe2\x80\xa6"));
     const auto shortName = juce::String::repeatedString("n", 63) + ellipsis;
-    EXPECT_EQ(report, "Loaded PCM bank: " + shortName + "\n1 slots, 1 sample zones.\n\nWarnings:\n" +
-                          "Could not read pipe.wav: it is not a regular file (a device, pipe or socket).\nCould not read " +
-                          juce::String::repeatedString("f", 63) + ellipsis + ": the file does not exist.");
+    EXPECT_EQ(report,
+              "Loaded PCM bank: " + shortName + "\n1 slots, 1 sample zones.\n\nWarnings:\n" +
+                  "Could not read pipe.wav: it is not a regular file (a device, pipe or socket).\nCould not read " +
+                  juce::String::repeatedString("f", 63) + ellipsis + ": the file does not exist.");
     EXPECT_EQ(engine.getLoadedPcmBankName(), shortName);
 
     // A manifest that is a FIFO, named or in the bank's folder, is refused at once and changes nothing.

@@ -58,8 +58,8 @@ TEST(SnapshotTool, AScaledPictureIsDrawnAtThatResolution)
         for (int x = 0; x < 1240; ++x)
         {
             const auto a = large.getPixelAt(2 * x, 2 * y);
-            if (a != large.getPixelAt(2 * x + 1, 2 * y) || a != large.getPixelAt(2 * x, 2 * y + 1)
-                || a != large.getPixelAt(2 * x + 1, 2 * y + 1))
+            if (a != large.getPixelAt(2 * x + 1, 2 * y) || a != large.getPixelAt(2 * x, 2 * y + 1) ||
+                a != large.getPixelAt(2 * x + 1, 2 * y + 1))
                 ++detailedBlocks;
         }
     EXPECT_GT(detailedBlocks, 20000);
