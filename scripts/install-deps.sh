@@ -29,6 +29,7 @@ app=(
   librsvg2-bin help2man dpkg-dev
 )
 test=(
+  clang-format-14
   xvfb xauth scrot xdotool
   clang libclang-rt-14-dev
   clang-22 libclang-rt-22-dev

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything in Release and runs the whole test suite under a virtual
-# X display (JUCE's window code needs one); then the sanitizer builds and a bounded fuzzing run:
+# X display (JUCE's window code needs one), after checking that the C++ files are formatted as
+# .clang-format says; then the sanitizer builds and a bounded fuzzing run:
 #   - the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer (scripts/sanitize.sh),
 #   - each fuzz target for 60 s (scripts/fuzz.sh),
 #   - the concurrency tests under ThreadSanitizer (scripts/tsan.sh),
@@ -18,6 +19,7 @@ if [ "${1:-}" = "--quick" ]; then
 fi
 
 scripts/install-deps.sh test
+scripts/check-format.sh
 scripts/build.sh
 
 (cd build && xvfb-run -a ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" "$@")
