@@ -40,7 +40,7 @@ void effectType(benchmark::State& state)
         },
         [&]
         {
-            ZYRVSTAudioProcessor::processFxSlot(buffer, slot, type, 90.0f, 100.0f, 120.0);
+            quelo::EffectRack::processSlot(buffer, slot, type, 90.0f, 100.0f, 120.0);
             benchmark::DoNotOptimize(buffer.getReadPointer(0));
         },
         [&]

@@ -89,6 +89,10 @@ function(quelovst_use_wrapper_with_flag_per_thread)
 endfunction()
 quelovst_use_wrapper_with_flag_per_thread()
 
+# The processor answers the wrapper's CLAP questions (processor/ClapSupport.h), so the core and
+# everything built on it see the extensions as the wrapper does.
+target_link_libraries(quelovst-core PUBLIC clap_juce_extensions)
+
 clap_juce_extensions_plugin(TARGET Quelovst
   CLAP_ID "org.quelovst.quelovst"
   CLAP_FEATURES instrument synthesizer mono stereo

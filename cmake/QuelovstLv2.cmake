@@ -6,7 +6,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(QUELOVST_SORD REQUIRED IMPORTED_TARGET sord-0)
 add_executable(quelovst-lv2-scale-points "${CMAKE_SOURCE_DIR}/tools/lv2-scale-points/FixScalePoints.cpp"
   "${CMAKE_SOURCE_DIR}/tools/lv2-scale-points/ScalePoints.cpp")
-quelovst_use_core(quelovst-lv2-scale-points)
+target_link_libraries(quelovst-lv2-scale-points PRIVATE quelovst-core)
 target_link_libraries(quelovst-lv2-scale-points PRIVATE PkgConfig::QUELOVST_SORD)
 target_compile_options(quelovst-lv2-scale-points PRIVATE ${QUELOVST_WARNINGS})
 add_dependencies(Quelovst_LV2 quelovst-lv2-scale-points)

@@ -1,6 +1,5 @@
-# The plug-in's shared-code target (`Quelovst`) is the one library that holds
-# JUCE and the instrument's own code. The plug-in formats, the renderer, the
-# tests and the benchmarks all link it, so JUCE is compiled once.
+# The plug-in: JUCE's shared-code target (`Quelovst`) and its formats, over the instrument's
+# libraries (cmake/QuelovstLibraries.cmake), which the tools, tests and benchmarks link too.
 
 if(NOT QUELOVST_JUCE_SOURCE_DIR)
   find_package(PkgConfig REQUIRED)
@@ -28,51 +27,6 @@ juce_add_plugin(Quelovst
   LV2URI "https://quelovst.org/plugins/quelovst"
   FORMATS Standalone VST3 LV2)
 
-set(QUELOVST_SOURCES
-  source/processor/PluginProcessor.cpp
-  source/processor/ParameterLayout.cpp
-  source/processor/ProcessorState.cpp
-  source/processor/ProcessorSleep.cpp
-  source/processor/AudioParameters.cpp
-  source/processor/MidiLearn.cpp
-  source/processor/MidiLearnState.cpp
-  source/processor/HostNotes.cpp
-  source/processor/ClapSupport.cpp
-  source/engine/ZyrEngineLifecycle.cpp
-  source/engine/ZyrEngineNotes.cpp
-  source/engine/ZyrEngineVoice.cpp
-  source/engine/ZyrEnginePcmLoader.cpp
-  source/engine/PcmSampleDecoder.cpp
-  source/effects/FxSlotState.cpp
-  source/effects/EffectRack.cpp
-  source/presets/PatternDumpReceiver.cpp
-  source/presets/PresetFx.cpp
-  source/presets/PresetImport.cpp
-  source/presets/Randomiser.cpp
-  source/presets/SoundPhrases.cpp
-  source/presets/FactoryLibrary.cpp
-  source/common/InputLimits.cpp
-  source/common/InputFiles.cpp
-  source/common/OutputFiles.cpp
-  source/common/RunningBinary.cpp
-  source/editor/ZYRVSTLookAndFeel.cpp
-  source/editor/ValueTexts.cpp
-  source/editor/EditorWidgets.cpp
-  source/editor/EditorMidiLearn.cpp
-  source/editor/PluginEditor.cpp
-  source/editor/EditorContextLabels.cpp
-  source/editor/EditorCommands.cpp
-  source/editor/EditorKeyboard.cpp
-  source/editor/EditorZoom.cpp
-  source/editor/WindowSettings.cpp
-  source/editor/ComputerKeyboard.cpp
-  source/editor/KeyboardStrip.cpp
-  source/editor/StandaloneEditor.cpp)
-list(TRANSFORM QUELOVST_SOURCES PREPEND "${CMAKE_SOURCE_DIR}/")
-target_sources(Quelovst PRIVATE ${QUELOVST_SOURCES})
-
-target_include_directories(Quelovst PUBLIC "${CMAKE_SOURCE_DIR}/source")
-
 target_compile_definitions(Quelovst
   PUBLIC
     JUCE_WEB_BROWSER=0
@@ -84,48 +38,23 @@ target_compile_definitions(Quelovst
     # Debian's JUCE would otherwise define the URI as the product name.
     JucePlugin_LV2URI="https://quelovst.org/plugins/quelovst")
 
-target_link_libraries(Quelovst
-  PRIVATE
-    juce::juce_audio_utils
-    juce::juce_dsp
-  PUBLIC
-    juce::juce_recommended_config_flags)
-
-if(TARGET PkgConfig::QUELOVST_SYSTEM_CODECS)
-  target_link_libraries(Quelovst PUBLIC PkgConfig::QUELOVST_SYSTEM_CODECS)
-else()
+if(NOT TARGET PkgConfig::QUELOVST_SYSTEM_CODECS)
   # A JUCE source tree would compile its own copies of these libraries into every program and
   # plug-in; the system's are used instead, as Debian's JUCE does and as Debian's policy asks.
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(QUELOVST_SYSTEM_IMAGE_LIBS REQUIRED IMPORTED_TARGET libpng libjpeg zlib)
-  target_link_libraries(Quelovst PUBLIC PkgConfig::QUELOVST_SYSTEM_IMAGE_LIBS)
   target_compile_definitions(Quelovst PUBLIC
     JUCE_INCLUDE_PNGLIB_CODE=0 JUCE_INCLUDE_JPEGLIB_CODE=0 JUCE_INCLUDE_ZLIB_CODE=0)
 endif()
 
+# JUCE and the instrument's libraries (source/); the shared code holds only what makes them a plug-in.
+include(cmake/QuelovstLibraries.cmake)
+target_link_libraries(Quelovst PRIVATE quelovst-plugin)
+
 # The standalone application hands its audio player's MIDI collector to the keyboard strip.
-set(QUELOVST_STANDALONE_SOURCES "${CMAKE_SOURCE_DIR}/source/standalone/StandaloneMidiSink.cpp")
-target_sources(Quelovst_Standalone PRIVATE ${QUELOVST_STANDALONE_SOURCES})
-list(APPEND QUELOVST_SOURCES ${QUELOVST_STANDALONE_SOURCES})
-
-# Warnings for the instrument's own code only; JUCE's sources keep their own flags.
-set(QUELOVST_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)
-set_source_files_properties(${QUELOVST_SOURCES} PROPERTIES COMPILE_OPTIONS "${QUELOVST_WARNINGS}")
-# The voice's maths functions need not set errno, so the compiler may treat them as pure and keep
-# the voice's state in registers around them. Their results are the same: the rounding calls it
-# may then inline (nearbyint, llround) round as the library does, as the rounding mode never changes.
-set_source_files_properties("${CMAKE_SOURCE_DIR}/source/engine/ZyrEngineVoice.cpp"
-  PROPERTIES COMPILE_OPTIONS "${QUELOVST_WARNINGS};-fno-math-errno")
-
-# Lets a non-plug-in target (renderer, tests, benchmarks) use the shared code:
-# the same headers and macros the plug-in itself was compiled with.
-function(quelovst_use_core target)
-  target_link_libraries(${target} PRIVATE Quelovst)
-  target_include_directories(${target} PRIVATE
-    $<TARGET_PROPERTY:Quelovst,INCLUDE_DIRECTORIES>)
-  target_compile_definitions(${target} PRIVATE
-    $<TARGET_PROPERTY:Quelovst,COMPILE_DEFINITIONS>)
-endfunction()
+target_sources(Quelovst_Standalone PRIVATE "${CMAKE_SOURCE_DIR}/source/standalone/StandaloneMidiSink.cpp")
+set_source_files_properties("${CMAKE_SOURCE_DIR}/source/standalone/StandaloneMidiSink.cpp"
+  PROPERTIES COMPILE_OPTIONS "${QUELOVST_WARNINGS}")
 
 include(cmake/QuelovstLv2.cmake)
 # The ThreadSanitizer build keeps the CLAP wrapper, whose host tests play on one thread while

@@ -2,7 +2,8 @@
 // far more frames than they hold: the report is one the loader knows, every loaded zone is consistent,
 // finite and no longer than its file, and the bank plays finite.
 #include "FuzzSupport.h"
-#include "engine/PcmBankReport.h"
+#include "banks/PcmBankLoader.h"
+#include "banks/PcmBankReport.h"
 #include "support/PcmFixtures.h"
 
 using namespace quelo::fuzz;
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return e;
     }();
     bankFolder().getChildFile("pcm_bank.json").replaceWithData(data, size);
-    const auto report = engine->loadPcmBank(bankFolder());
+    const auto report = zyr::loadPcmBank(*engine, bankFolder());
     require(isLoaderReport(report), "the loader gave an unknown report");
     engine->releaseRetiredPcmBanks();
 

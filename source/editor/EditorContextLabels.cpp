@@ -3,6 +3,8 @@
 #include "editor/PluginEditor.h"
 #include "editor/ValueTexts.h"
 #include "effects/FxSlotState.h"
+#include "engine/OscModel.h"
+#include "processor/ParameterIds.h"
 
 #include <cmath>
 
@@ -18,99 +20,51 @@ int rawIndex(juce::AudioProcessorValueTreeState& tree, const char* id)
     return (int) tree.getRawParameterValue(id)->load();
 }
 
-struct OscEditView
-{
-    const char* edit1Caption;
-    TextFunction edit1Text;
-    const char* edit2Caption;
-    TextFunction edit2Text;
-};
-
-const OscEditView& oscEditView(int oscType)
+TextFunction oscEditText(zyr::OscEditText text)
 {
     using namespace quelo::valuetext;
-    static const OscEditView views[16] = {
-        { "WAVEFORM", wholeNumber, "OSC2 PITCH", oscillatorBipolar },    // Wave Form
-        { "OSC BALANCE", wholeNumber, "OSC2 PITCH", oscillatorBipolar }, // Dual OSC
-        { "CHORD NAME", chordName, "VOICING", voicing },                 // Chord OSC
-        { "DETUNE", wholeNumber, "OSC1 PITCH", oscillatorBipolar },      // Unison OSC
-        { "MOD DEPTH", wholeNumber, "MOD PITCH", oscillatorBipolar },    // Ring Mod
-        { "WAVEFORM", wholeNumber, "MOD PITCH", wholeNumber },           // OSC Sync
-        { "MOD DEPTH", wholeNumber, "MOD PITCH", oscillatorBipolar },    // Cross Mod
-        { "MOD DEPTH", wholeNumber, "MOD HARM", harmonic },              // VPM OSC
-        { "WAVESHAPE", wholeNumber, "OSC2 PITCH", oscillatorBipolar },   // Wave Shaping
-        { "OSC2 HARM", harmonic, "OSC3 HARM", harmonic },                // Additive OSC
-        { "FEEDBACK", wholeNumber, "COMB PITCH", wholeNumber },          // Comb OSC
-        { "FORMANT", wholeNumber, "OFFSET", oscillatorBipolar },         // Formant OSC
-        { "RATE", wholeNumber, "COLOR", oscillatorBipolar },             // Noise OSC
-        { "FEEDBACK", wholeNumber, "COMB PITCH", wholeNumber },          // PCM OSC + Comb
-        { "WAVESHAPE", wholeNumber, "CHARACTER", wholeNumber },          // PCM OSC + WS
-        { "FEEDBACK", wholeNumber, "COMB PITCH", wholeNumber },          // Audio In + Comb
-    };
-    return views[juce::jlimit(0, 15, oscType)];
+    switch (text)
+    {
+    case zyr::OscEditText::bipolar: return oscillatorBipolar;
+    case zyr::OscEditText::chordName: return chordName;
+    case zyr::OscEditText::voicing: return voicing;
+    case zyr::OscEditText::harmonic: return harmonic;
+    case zyr::OscEditText::wholeNumber: break;
+    }
+    return wholeNumber;
+}
+
+TextFunction effectEditText(quelo::EffectEditText text)
+{
+    using namespace quelo::valuetext;
+    switch (text)
+    {
+    case quelo::EffectEditText::bipolar: return fxBipolar;
+    case quelo::EffectEditText::pitchCents: return fxPitch;
+    case quelo::EffectEditText::noteDivision: return noteDivisionFrom127;
+    case quelo::EffectEditText::plainValue: break;
+    }
+    return wholeNumber;
 }
 } // namespace
 
 void ZYRVSTAudioProcessorEditor::updateFxDisplay(int slot)
 {
-    struct FxDisplay
-    {
-        enum Mode
-        {
-            plainValue = 0,
-            bipolar = 1,
-            pitchCents = 2,
-            noteDivision = 3
-        };
-        const char* edit1Caption;
-        const char* edit2Caption;
-        Mode edit1Mode;
-        Mode edit2Mode;
-    };
-    using M = FxDisplay;
-    static const FxDisplay displays[16] = {
-        { "TIME", "LEVEL", M::plainValue, M::plainValue },       // REVERB
-        { "TIME", "DEPTH", M::noteDivision, M::plainValue },     // BPM SYNC DELAY
-        { "TIME", "DEPTH", M::plainValue, M::plainValue },       // SHORT DELAY
-        { "TIME", "DEPTH", M::noteDivision, M::plainValue },     // MOD DELAY
-        { "SPEED", "BALANCE", M::plainValue, M::plainValue },    // GRAIN SHIFTER
-        { "SPEED", "DEPTH", M::plainValue, M::plainValue },      // CHO/FLG
-        { "SPEED", "DEPTH", M::plainValue, M::plainValue },      // PHASER
-        { "OSC FREQ", "BALANCE", M::plainValue, M::plainValue }, // RING MOD
-        { "FORMANT", "OFFSET", M::plainValue, M::bipolar },      // TALKING MOD
-        { "PITCH", "BALANCE", M::pitchCents, M::plainValue },    // PITCH SHIFTER
-        { "SENS", "ATTACK", M::plainValue, M::plainValue },      // COMPRESSOR
-        { "GAIN", "LEVEL", M::plainValue, M::plainValue },       // DISTORTION
-        { "FREQ", "BIT", M::plainValue, M::plainValue },         // DECIMATOR
-        { "LOW GAIN", "HIGH GAIN", M::bipolar, M::bipolar },     // EQ
-        { "CUTOFF", "RESONANCE", M::plainValue, M::plainValue }, // LPF
-        { "CUTOFF", "RESONANCE", M::plainValue, M::plainValue }, // HPF
-    };
-    const auto textFor = [](FxDisplay::Mode mode) -> TextFunction
-    {
-        using namespace quelo::valuetext;
-        switch (mode)
-        {
-        case M::bipolar: return fxBipolar;
-        case M::pitchCents: return fxPitch;
-        case M::noteDivision: return noteDivisionFrom127;
-        default: return wholeNumber;
-        }
-    };
-
-    static const char* const typeIds[3] = { "fx1Type", "fx2Type", "fx3Type" };
+    static const char* const typeIds[3] = { quelo::ids::fx1Type, quelo::ids::fx2Type, quelo::ids::fx3Type };
     const int s = juce::jlimit(0, 2, slot);
-    const int type = juce::jlimit(0, 15, rawIndex(processorRef.apvts, typeIds[s]));
-    const auto& row = displays[type];
+    const int type = juce::jlimit(0, quelo::effectTypeCount - 1, rawIndex(processorRef.apvts, typeIds[s]));
+    const auto& info = quelo::infoOf(type);
 
     auto& edit1 = fxEditDial(s, 0);
     auto& edit2 = fxEditDial(s, 1);
-    edit1.setCaption(row.edit1Caption);
-    edit2.setCaption(row.edit2Caption);
-    edit1.setTextFromValueFunction(textFor(row.edit1Mode));
-    edit2.setTextFromValueFunction(textFor(row.edit2Mode));
-    edit1.slider.unit = row.edit1Mode == M::pitchCents ? quelo::editortext::centsUnit : "";
-    edit2.slider.unit = row.edit2Mode == M::pitchCents ? quelo::editortext::centsUnit : "";
+    edit1.setCaption(info.edit1Caption);
+    edit2.setCaption(info.edit2Caption);
+    edit1.setTextFromValueFunction(effectEditText(info.edit1Text));
+    edit2.setTextFromValueFunction(effectEditText(info.edit2Text));
+    const auto unitOf = [](quelo::EffectEditText text)
+    { return text == quelo::EffectEditText::pitchCents ? quelo::editortext::centsUnit : ""; };
+    edit1.slider.unit = unitOf(info.edit1Text);
+    edit2.slider.unit = unitOf(info.edit2Text);
     lastFxType[(size_t) s] = type;
 }
 
@@ -118,8 +72,8 @@ void ZYRVSTAudioProcessorEditor::updateFxSlotDimming()
 {
     // The same routing the rack runs: a chain can bring in a slot that FX SELECT leaves out.
     auto& tree = processorRef.apvts;
-    const int route = quelo::effectRoute(juce::jlimit(0, 6, rawIndex(tree, "fxSelect")),
-                                         juce::jlimit(0, 4, rawIndex(tree, "fxChain")));
+    const int route = quelo::effectRoute(juce::jlimit(0, 6, rawIndex(tree, quelo::ids::fxSelect)),
+                                         juce::jlimit(0, 4, rawIndex(tree, quelo::ids::fxChain)));
     LabeledCombo* const typeCombos[3] = { &fx1TypeCombo, &fx2TypeCombo, &fx3TypeCombo };
     for (int slot = 0; slot < 3; ++slot)
     {
@@ -133,7 +87,7 @@ void ZYRVSTAudioProcessorEditor::updateFxSlotDimming()
 
 juce::String ZYRVSTAudioProcessorEditor::modSpeedText(double value) const
 {
-    if (rawIndex(processorRef.apvts, "bpmSync") == 0)
+    if (rawIndex(processorRef.apvts, quelo::ids::bpmSync) == 0)
         return quelo::valuetext::wholeNumber(value);
     return quelo::valuetext::noteValueOfBeats(zyr::Engine::syncedLfoBeats((float) value));
 }
@@ -141,7 +95,7 @@ juce::String ZYRVSTAudioProcessorEditor::modSpeedText(double value) const
 double ZYRVSTAudioProcessorEditor::modSpeedValue(const juce::String& text) const
 {
     // With BPM SYNC on, a note value typed in picks the middle of the values that show it.
-    if (rawIndex(processorRef.apvts, "bpmSync") != 0 && text.containsChar('/'))
+    if (rawIndex(processorRef.apvts, quelo::ids::bpmSync) != 0 && text.containsChar('/'))
     {
         const auto wanted = text.trim();
         juce::Array<int> matches;
@@ -160,11 +114,11 @@ double ZYRVSTAudioProcessorEditor::modSpeedValue(const juce::String& text) const
 
 void ZYRVSTAudioProcessorEditor::updateOscEditDisplay()
 {
-    const auto& view = oscEditView(rawIndex(processorRef.apvts, "oscType"));
-    edit1Dial.setCaption(view.edit1Caption);
-    edit2Dial.setCaption(view.edit2Caption);
-    edit1Dial.setTextFromValueFunction(view.edit1Text);
-    edit2Dial.setTextFromValueFunction(view.edit2Text);
+    const auto& info = zyr::infoOf(rawIndex(processorRef.apvts, quelo::ids::oscType));
+    edit1Dial.setCaption(info.edit1Caption);
+    edit2Dial.setCaption(info.edit2Caption);
+    edit1Dial.setTextFromValueFunction(oscEditText(info.edit1Text));
+    edit2Dial.setTextFromValueFunction(oscEditText(info.edit2Text));
     edit1Dial.refreshDisplay();
     edit2Dial.refreshDisplay();
 }
@@ -173,33 +127,37 @@ juce::StringArray ZYRVSTAudioProcessorEditor::waveNamesForOscillator(int oscType
 {
     const juce::StringArray basic{ "Saw", "Square", "Triangle", "Sine" };
     juce::StringArray names;
-    switch (oscType)
+    if (oscType < 0 || oscType >= zyr::oscModelCount)
+        return {};
+    using zyr::OscModel;
+    switch (static_cast<OscModel>(oscType))
     {
-    case 0: // Wave Form
-    case 5: // OSC Sync
-        return { "Saw", "Pulse", "Triangle", "Sine" };
-    case 2: // Chord OSC
-    case 7: // VPM OSC
-    case 9: // Additive OSC
-        return basic;
-    case 1: // Dual OSC
-    case 4: // Ring Mod
-    case 6: // Cross Mod
+    case OscModel::waveForm:
+    case OscModel::oscSync: return { "Saw", "Pulse", "Triangle", "Sine" };
+    case OscModel::chordOsc:
+    case OscModel::vpmOsc:
+    case OscModel::additiveOsc: return basic;
+    case OscModel::dualOsc:
+    case OscModel::ringMod:
+    case OscModel::crossMod:
         for (const auto& first : basic)
             for (const auto& second : { "Saw", "Square", "Triangle", "Sine", "Noise" })
                 names.add("OSC1 " + first + " + OSC2 " + second);
         return names;
-    case 3: // Unison OSC
+    case OscModel::unisonOsc:
         for (const auto& wave : basic)
             for (int voices = 3; voices <= 6; ++voices)
                 names.add(juce::String(voices) + " voice " + wave);
         return names;
-    case 8: return { "Type 1", "Type 2" };                            // Wave Shaping
-    case 10: return { "Saw", "Square", "Triangle", "Sine", "Noise" }; // Comb OSC
-    case 13:                                                          // PCM OSC + Comb
-    case 14: return pcmWaveNames();                                   // PCM OSC + WS
-    default: return {};                                               // no choice of wave
+    case OscModel::waveShaping: return { "Type 1", "Type 2" };
+    case OscModel::combOsc: return { "Saw", "Square", "Triangle", "Sine", "Noise" };
+    case OscModel::pcmOscComb:
+    case OscModel::pcmOscWaveShaping: return pcmWaveNames();
+    case OscModel::formantOsc:
+    case OscModel::noiseOsc:
+    case OscModel::audioInComb: break; // no choice of wave
     }
+    return {};
 }
 
 juce::StringArray ZYRVSTAudioProcessorEditor::pcmWaveNames() const
@@ -217,9 +175,10 @@ void ZYRVSTAudioProcessorEditor::updateWaveChoices(bool resetWaveIfOutOfRange)
 {
     auto& tree = processorRef.apvts;
     const int selected = oscTypeCombo.combo.getSelectedItemIndex();
-    const int oscType = selected >= 0 ? juce::jlimit(0, 15, selected) : rawIndex(tree, "oscType");
+    const int oscType =
+        selected >= 0 ? juce::jlimit(0, zyr::oscModelCount - 1, selected) : rawIndex(tree, quelo::ids::oscType);
     const auto names = waveNamesForOscillator(oscType);
-    const int wave = rawIndex(tree, "wave");
+    const int wave = rawIndex(tree, quelo::ids::wave);
 
     auto& box = waveCombo.combo;
     updatingWaveBox = true;
@@ -233,7 +192,7 @@ void ZYRVSTAudioProcessorEditor::updateWaveChoices(bool resetWaveIfOutOfRange)
         // the value itself stays, so states and automation keep their meaning.
         int current = wave;
         if ((wave < 0 || wave >= names.size()) && resetWaveIfOutOfRange)
-            if (auto* parameter = tree.getParameter("wave"))
+            if (auto* parameter = tree.getParameter(quelo::ids::wave))
             {
                 parameter->beginChangeGesture();
                 parameter->setValueNotifyingHost(parameter->convertTo0to1(0.0f));
@@ -258,7 +217,7 @@ void ZYRVSTAudioProcessorEditor::updateWaveChoices(bool resetWaveIfOutOfRange)
 
 void ZYRVSTAudioProcessorEditor::setWaveParameter(int index)
 {
-    auto* parameter = processorRef.apvts.getParameter("wave");
+    auto* parameter = processorRef.apvts.getParameter(quelo::ids::wave);
     if (parameter == nullptr)
         return;
     const int value = juce::jlimit(0, 75, index);
@@ -336,16 +295,16 @@ void ZYRVSTAudioProcessorEditor::timerCallback()
         dial->refreshDisplay();
 
     auto& tree = processorRef.apvts;
-    static const char* const typeIds[3] = { "fx1Type", "fx2Type", "fx3Type" };
+    static const char* const typeIds[3] = { quelo::ids::fx1Type, quelo::ids::fx2Type, quelo::ids::fx3Type };
     for (int slot = 0; slot < 3; ++slot)
         if (rawIndex(tree, typeIds[slot]) != lastFxType[(size_t) slot])
             updateFxDisplay(slot);
-    if (quelo::effectRoute(juce::jlimit(0, 6, rawIndex(tree, "fxSelect")),
-                           juce::jlimit(0, 4, rawIndex(tree, "fxChain"))) != lastFxRoute)
+    if (quelo::effectRoute(juce::jlimit(0, 6, rawIndex(tree, quelo::ids::fxSelect)),
+                           juce::jlimit(0, 4, rawIndex(tree, quelo::ids::fxChain))) != lastFxRoute)
         updateFxSlotDimming();
 
-    const int oscType = rawIndex(tree, "oscType");
-    const int wave = rawIndex(tree, "wave");
+    const int oscType = rawIndex(tree, quelo::ids::oscType);
+    const int wave = rawIndex(tree, quelo::ids::wave);
     if (oscType != lastOscType)
     {
         oscTypeCombo.combo.setSelectedItemIndex(oscType, juce::dontSendNotification);

@@ -155,21 +155,21 @@ void ZYRVSTAudioProcessorEditor::addSectionsAndControls()
 void ZYRVSTAudioProcessorEditor::bindControls()
 {
     auto& tree = processorRef.apvts;
-    oscTypeAttachment = fillAndAttach(tree, "oscType", oscTypeCombo.combo);
-    rollTypeAttachment = fillAndAttach(tree, "rollType", rollTypeCombo.combo);
-    filterTypeAttachment = fillAndAttach(tree, "filterType", filterTypeCombo.combo);
-    modTypeAttachment = fillAndAttach(tree, "modType", modTypeCombo.combo);
-    modDestAttachment = fillAndAttach(tree, "modDest", modDestCombo.combo);
-    fx1TypeAttachment = fillAndAttach(tree, "fx1Type", fx1TypeCombo.combo);
-    fx2TypeAttachment = fillAndAttach(tree, "fx2Type", fx2TypeCombo.combo);
-    fx3TypeAttachment = fillAndAttach(tree, "fx3Type", fx3TypeCombo.combo);
-    fxSelectAttachment = fillAndAttach(tree, "fxSelect", fxSelectCombo.combo);
-    fxChainAttachment = fillAndAttach(tree, "fxChain", fxChainCombo.combo);
+    oscTypeAttachment = fillAndAttach(tree, quelo::ids::oscType, oscTypeCombo.combo);
+    rollTypeAttachment = fillAndAttach(tree, quelo::ids::rollType, rollTypeCombo.combo);
+    filterTypeAttachment = fillAndAttach(tree, quelo::ids::filterType, filterTypeCombo.combo);
+    modTypeAttachment = fillAndAttach(tree, quelo::ids::modType, modTypeCombo.combo);
+    modDestAttachment = fillAndAttach(tree, quelo::ids::modDest, modDestCombo.combo);
+    fx1TypeAttachment = fillAndAttach(tree, quelo::ids::fx1Type, fx1TypeCombo.combo);
+    fx2TypeAttachment = fillAndAttach(tree, quelo::ids::fx2Type, fx2TypeCombo.combo);
+    fx3TypeAttachment = fillAndAttach(tree, quelo::ids::fx3Type, fx3TypeCombo.combo);
+    fxSelectAttachment = fillAndAttach(tree, quelo::ids::fxSelect, fxSelectCombo.combo);
+    fxChainAttachment = fillAndAttach(tree, quelo::ids::fxChain, fxChainCombo.combo);
 
     using Button = Tree::ButtonAttachment;
-    ampEgAttachment = std::make_unique<Button>(tree, "ampEg", ampEgToggle.button);
-    rollAttachment = std::make_unique<Button>(tree, "roll", rollToggle.button);
-    bpmSyncAttachment = std::make_unique<Button>(tree, "bpmSync", bpmSyncToggle.button);
+    ampEgAttachment = std::make_unique<Button>(tree, quelo::ids::ampEg, ampEgToggle.button);
+    rollAttachment = std::make_unique<Button>(tree, quelo::ids::roll, rollToggle.button);
+    bpmSyncAttachment = std::make_unique<Button>(tree, quelo::ids::bpmSync, bpmSyncToggle.button);
 }
 
 void ZYRVSTAudioProcessorEditor::paint(juce::Graphics& g)

@@ -3,6 +3,7 @@
 #include "common/RunningBinary.h"
 
 #include "editor/ZYRVSTLookAndFeel.h"
+#include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 
 #include <array>
@@ -270,35 +271,35 @@ public:
     Section filterSection{ "SYNTH FILTER" };
     Section fxSection{ "FX ENGINE" };
 
-    Dial tuneDial{ processorRef.apvts, "tune", "PITCH / TUNE" };
-    Dial glideDial{ processorRef.apvts, "glide", "GLIDE" };
-    Dial egTimeDial{ processorRef.apvts, "egTime", "EG TIME" };
+    Dial tuneDial{ processorRef.apvts, quelo::ids::tune, "PITCH / TUNE" };
+    Dial glideDial{ processorRef.apvts, quelo::ids::glide, "GLIDE" };
+    Dial egTimeDial{ processorRef.apvts, quelo::ids::egTime, "EG TIME" };
     LabeledToggle ampEgToggle{ "AMP EG" };
     LabeledToggle rollToggle{ "ROLL" };
     LabeledCombo rollTypeCombo{ "ROLL TYPE" };
-    Dial modSpeedDial{ processorRef.apvts, "modSpeed", "SPEED" };
-    Dial modDepthDial{ processorRef.apvts, "modDepth", "DEPTH" };
+    Dial modSpeedDial{ processorRef.apvts, quelo::ids::modSpeed, "SPEED" };
+    Dial modDepthDial{ processorRef.apvts, quelo::ids::modDepth, "DEPTH" };
     LabeledCombo modTypeCombo{ "TYPE" };
     LabeledToggle bpmSyncToggle{ "BPM SYNC" };
     LabeledCombo modDestCombo{ "DESTINATION" };
     LabeledCombo oscTypeCombo{ "TYPE" };
     LabeledCombo waveCombo{ "WAVE / PCM" };
-    Dial edit1Dial{ processorRef.apvts, "edit1", "OSC EDIT 1" };
-    Dial edit2Dial{ processorRef.apvts, "edit2", "OSC EDIT 2" };
+    Dial edit1Dial{ processorRef.apvts, quelo::ids::edit1, "OSC EDIT 1" };
+    Dial edit2Dial{ processorRef.apvts, quelo::ids::edit2, "OSC EDIT 2" };
     LabeledCombo filterTypeCombo{ "TYPE" };
-    Dial cutoffDial{ processorRef.apvts, "cutoff", "CUTOFF" };
-    Dial resonanceDial{ processorRef.apvts, "resonance", "RESONANCE" };
-    Dial egIntDial{ processorRef.apvts, "egInt", "EG INT" };
-    Dial driveDial{ processorRef.apvts, "drive", "DRIVE" };
+    Dial cutoffDial{ processorRef.apvts, quelo::ids::cutoff, "CUTOFF" };
+    Dial resonanceDial{ processorRef.apvts, quelo::ids::resonance, "RESONANCE" };
+    Dial egIntDial{ processorRef.apvts, quelo::ids::egInt, "EG INT" };
+    Dial driveDial{ processorRef.apvts, quelo::ids::drive, "DRIVE" };
     LabeledCombo fx1TypeCombo{ "FX1 TYPE" };
-    Dial fx1Edit1Dial{ processorRef.apvts, "fx1Edit1", "FX EDIT 1" };
-    Dial fx1Edit2Dial{ processorRef.apvts, "fx1Edit2", "FX EDIT 2" };
+    Dial fx1Edit1Dial{ processorRef.apvts, quelo::ids::fx1Edit1, "FX EDIT 1" };
+    Dial fx1Edit2Dial{ processorRef.apvts, quelo::ids::fx1Edit2, "FX EDIT 2" };
     LabeledCombo fx2TypeCombo{ "FX2 TYPE" };
-    Dial fx2Edit1Dial{ processorRef.apvts, "fx2Edit1", "FX EDIT 1" };
-    Dial fx2Edit2Dial{ processorRef.apvts, "fx2Edit2", "FX EDIT 2" };
+    Dial fx2Edit1Dial{ processorRef.apvts, quelo::ids::fx2Edit1, "FX EDIT 1" };
+    Dial fx2Edit2Dial{ processorRef.apvts, quelo::ids::fx2Edit2, "FX EDIT 2" };
     LabeledCombo fx3TypeCombo{ "FX3 TYPE" };
-    Dial fx3Edit1Dial{ processorRef.apvts, "fx3Edit1", "FX EDIT 1" };
-    Dial fx3Edit2Dial{ processorRef.apvts, "fx3Edit2", "FX EDIT 2" };
+    Dial fx3Edit1Dial{ processorRef.apvts, quelo::ids::fx3Edit1, "FX EDIT 1" };
+    Dial fx3Edit2Dial{ processorRef.apvts, quelo::ids::fx3Edit2, "FX EDIT 2" };
     LabeledCombo fxSelectCombo{ "FX SELECT" };
     LabeledCombo fxChainCombo{ "FX CHAIN" };
 
@@ -327,7 +328,7 @@ public:
         const quelo::MidiLearn& learn;
         std::atomic<bool> gestureEnded{ false };
     };
-    GestureWatcher oscTypeGestures{ processorRef.apvts.getParameter("oscType"), processorRef.getMidiLearn() };
+    GestureWatcher oscTypeGestures{ processorRef.apvts.getParameter(quelo::ids::oscType), processorRef.getMidiLearn() };
     // Hosts and the standalone app show tooltips only through a window made for them; a child of
     // this window, so that it lives and dies with it.
     juce::TooltipWindow tooltipWindow{ this, 600 };

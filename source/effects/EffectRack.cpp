@@ -1,8 +1,12 @@
-#include "common/FiniteValues.h"
+#include "effects/EffectRack.h"
+
 #include "effects/DelayEffects.h"
 #include "effects/DynamicsEffects.h"
 #include "effects/ModulationEffects.h"
-#include "processor/PluginProcessor.h"
+#include "engine/FiniteValues.h"
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
 
 #include <bit>
 #include <new>
@@ -119,41 +123,23 @@ void keepEffect(quelo::FxCoefficientCache& cache, const Effect& effect)
 }
 } // namespace
 
-void ZYRVSTAudioProcessor::prepareFx(double sampleRate)
+namespace quelo
 {
-    for (auto& slot : fxSlots)
-        quelo::prepareSlot(slot, sampleRate);
+void EffectRack::prepare(double sampleRate)
+{
+    for (auto& slot : slots)
+        prepareSlot(slot, sampleRate);
 }
 
-void ZYRVSTAudioProcessor::resetFx()
+void EffectRack::reset()
 {
-    for (auto& slot : fxSlots)
-        quelo::resetSlot(slot);
+    for (auto& slot : slots)
+        resetSlot(slot);
 }
 
-ZYRVSTAudioProcessor::RackSettings ZYRVSTAudioProcessor::rackSettingsFrom(const quelo::ParameterSnapshot& values)
+void EffectRack::process(juce::AudioBuffer<float>& buffer, double bpm) noexcept
 {
-    using P = quelo::AudioParameter;
-    const auto read = [&values](P parameter, float fallback) { return quelo::finiteOr(values[parameter], fallback); };
-    constexpr P types[3] = { P::fx1Type, P::fx2Type, P::fx3Type };
-    constexpr P edits1[3] = { P::fx1Edit1, P::fx2Edit1, P::fx3Edit1 };
-    constexpr P edits2[3] = { P::fx1Edit2, P::fx2Edit2, P::fx3Edit2 };
-
-    RackSettings settings;
-    const int select = juce::jlimit(0, 6, (int) read(P::fxSelect, 0.0f));
-    const int chain = juce::jlimit(0, 4, (int) read(P::fxChain, 0.0f));
-    settings.route = select <= 0 ? 0 : quelo::effectRoute(select, chain);
-    for (size_t k = 0; k < 3; ++k)
-    {
-        settings.types[k] = juce::jlimit(0, 15, (int) juce::jlimit(0.0f, 15.0f, read(types[k], 0.0f)));
-        settings.edits1[k] = read(edits1[k], 64.0f);
-        settings.edits2[k] = read(edits2[k], 64.0f);
-    }
-    return settings;
-}
-
-void ZYRVSTAudioProcessor::processFxRack(juce::AudioBuffer<float>& buffer, double bpm)
-{
+    const auto& rack = current;
     if (rack.route == 0 || buffer.getNumSamples() == 0 || buffer.getNumChannels() == 0)
         return;
     const double tempo = quelo::usableTempo(bpm);
@@ -164,7 +150,7 @@ void ZYRVSTAudioProcessor::processFxRack(juce::AudioBuffer<float>& buffer, doubl
         // Most blocks find a slot with the effect the last one made, which its checks would only
         // confirm; the rack's settings are already checked. A slot holds an effect only once it
         // has run, so only after a prepare gave it its lines, and only a prepare changes them.
-        auto& slot = fxSlots[k];
+        auto& slot = slots[k];
         const int startPos = slot.writePos;
         const auto restarts = slot.restarts;
         if (slot.coefficients.holds(rack.types[k], rack.edits1[k], rack.edits2[k], tempo))
@@ -173,18 +159,18 @@ void ZYRVSTAudioProcessor::processFxRack(juce::AudioBuffer<float>& buffer, doubl
             slot.coefficients.run(buffer, slot);
         }
         else
-            processFxSlot(buffer, slot, rack.types[k], rack.edits1[k], rack.edits2[k], tempo);
+            processSlot(buffer, slot, rack.types[k], rack.edits1[k], rack.edits2[k], tempo);
         quelo::noteTraversal(slot, startPos, restarts, buffer.getNumSamples());
     }
 }
 
-void ZYRVSTAudioProcessor::processFxSlot(juce::AudioBuffer<float>& buffer, FxSlotState& slot, int type, float edit1,
-                                         float edit2, double bpm)
+void EffectRack::processSlot(juce::AudioBuffer<float>& buffer, FxSlotState& slot, int type, float edit1, float edit2,
+                             double bpm)
 {
     if (slot.delayL.empty() || buffer.getNumSamples() == 0 || buffer.getNumChannels() == 0)
         return;
 
-    type = juce::jlimit(0, 15, type);
+    type = juce::jlimit(0, effectTypeCount - 1, type);
     const float e1 = quelo::finiteOr(edit1, 64.0f), e2 = quelo::finiteOr(edit2, 64.0f);
     const double tempo = quelo::usableTempo(bpm);
 
@@ -197,25 +183,26 @@ void ZYRVSTAudioProcessor::processFxSlot(juce::AudioBuffer<float>& buffer, FxSlo
         return;
     }
 
+    using namespace fx;
     const Controls controls(e1, e2, tempo, slot);
-    switch (type)
+    switch (static_cast<EffectType>(type))
     {
-    case 0: keepEffect(cache, Reverb(controls)); break;
-    case 1: keepEffect(cache, PingPongDelay::tempoSynced(controls)); break;
-    case 2: keepEffect(cache, PingPongDelay::shortDelay(controls)); break;
-    case 3: keepEffect(cache, ModDelay(controls)); break;
-    case 4: keepEffect(cache, GrainShifter(controls)); break;
-    case 5: keepEffect(cache, ChorusFlanger(controls)); break;
-    case 6: keepEffect(cache, Phaser(controls)); break;
-    case 7: keepEffect(cache, RingModulator(controls)); break;
-    case 8: keepEffect(cache, TalkingModulator(controls)); break;
-    case 9: keepEffect(cache, PitchShifter(controls)); break;
-    case 10: keepEffect(cache, Compressor(controls)); break;
-    case 11: keepEffect(cache, Distortion(controls)); break;
-    case 12: keepEffect(cache, Decimator(controls)); break;
-    case 13: keepEffect(cache, Equaliser(controls)); break;
-    case 14: keepEffect(cache, StateVariableFilter(controls, false)); break;
-    default: keepEffect(cache, StateVariableFilter(controls, true)); break;
+    case EffectType::reverb: keepEffect(cache, Reverb(controls)); break;
+    case EffectType::bpmSyncDelay: keepEffect(cache, PingPongDelay::tempoSynced(controls)); break;
+    case EffectType::shortDelay: keepEffect(cache, PingPongDelay::shortDelay(controls)); break;
+    case EffectType::modDelay: keepEffect(cache, ModDelay(controls)); break;
+    case EffectType::grainShifter: keepEffect(cache, GrainShifter(controls)); break;
+    case EffectType::chorusFlanger: keepEffect(cache, ChorusFlanger(controls)); break;
+    case EffectType::phaser: keepEffect(cache, Phaser(controls)); break;
+    case EffectType::ringMod: keepEffect(cache, RingModulator(controls)); break;
+    case EffectType::talkingMod: keepEffect(cache, TalkingModulator(controls)); break;
+    case EffectType::pitchShifter: keepEffect(cache, PitchShifter(controls)); break;
+    case EffectType::compressor: keepEffect(cache, Compressor(controls)); break;
+    case EffectType::distortion: keepEffect(cache, Distortion(controls)); break;
+    case EffectType::decimator: keepEffect(cache, Decimator(controls)); break;
+    case EffectType::equaliser: keepEffect(cache, Equaliser(controls)); break;
+    case EffectType::lowPass: keepEffect(cache, StateVariableFilter(controls, false)); break;
+    case EffectType::highPass: keepEffect(cache, StateVariableFilter(controls, true)); break;
     }
     cache.type = type;
     cache.edit1Bits = std::bit_cast<uint32_t>(e1);
@@ -223,3 +210,28 @@ void ZYRVSTAudioProcessor::processFxSlot(juce::AudioBuffer<float>& buffer, FxSlo
     cache.tempoBits = std::bit_cast<uint64_t>(tempo);
     cache.run(buffer, slot);
 }
+
+void EffectRack::processRange(juce::AudioBuffer<float>& buffer, int from, int to, double bpm) noexcept
+{
+    if (from == 0 && to == buffer.getNumSamples())
+    {
+        process(buffer, bpm);
+        return;
+    }
+    if (to <= from)
+        return;
+    // A view of part of the block, of the two channels the rack plays: their pointers fit in the
+    // view's own space, where more channels would be allocated.
+    juce::AudioBuffer<float> part(buffer.getArrayOfWritePointers(), std::min(2, buffer.getNumChannels()), from,
+                                  to - from);
+    process(part, bpm);
+}
+
+bool EffectRack::isSilent() const noexcept
+{
+    for (size_t k = 0; k < slots.size(); ++k)
+        if ((current.route & (1 << k)) != 0 && !quelo::isSilent(slots[k], current.types[k]))
+            return false;
+    return true;
+}
+} // namespace quelo

@@ -91,19 +91,21 @@ bool isSilent(const FxSlotState& slot, int type) noexcept
     const auto zero = [&quiet](auto... values) { return (quiet(values) && ...); };
     const auto zeros = [&quiet](const std::array<float, 4>& values)
     { return std::all_of(values.begin(), values.end(), quiet); };
-    switch (type)
+    const auto memory = type >= 0 && type < effectTypeCount ? infoOf(type).memory : EffectMemory::delayLinesOnly;
+    switch (memory)
     {
-    case 6: return zeros(slot.apInL) && zeros(slot.apOutL) && zeros(slot.apInR) && zeros(slot.apOutR);
-    case 8:
+    case EffectMemory::allPassStages:
+        return zeros(slot.apInL) && zeros(slot.apOutL) && zeros(slot.apInR) && zeros(slot.apOutR);
+    case EffectMemory::twoStateVariableFilters:
         return zero(slot.svfLowL, slot.svfBandL, slot.svfLowR, slot.svfBandR, slot.svf2LowL, slot.svf2BandL,
                     slot.svf2LowR, slot.svf2BandR);
-    case 10: return zero(slot.envelope);
-    case 12: return zero(slot.heldL, slot.heldR);
-    case 13: return zero(slot.eqLowL, slot.eqLowR);
-    case 14:
-    case 15: return zero(slot.svfLowL, slot.svfBandL, slot.svfLowR, slot.svfBandR);
-    default: return true; // the delay-line effects, distortion and the ring modulator keep nothing else
+    case EffectMemory::envelope: return zero(slot.envelope);
+    case EffectMemory::heldSample: return zero(slot.heldL, slot.heldR);
+    case EffectMemory::equaliserLows: return zero(slot.eqLowL, slot.eqLowR);
+    case EffectMemory::stateVariableFilter: return zero(slot.svfLowL, slot.svfBandL, slot.svfLowR, slot.svfBandR);
+    case EffectMemory::delayLinesOnly: break; // the delay-line effects, distortion and the ring modulator
     }
+    return true;
 }
 
 int effectRoute(int select, int chain)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects/EffectType.h"
+
 #include <array>
 #include <bit>
 #include <cstdint>

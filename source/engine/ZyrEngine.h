@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/OscModel.h"
+#include "engine/PcmBankStore.h"
 #include "engine/VoiceFilter.h"
 #include "engine/ZyrParams.h"
 
@@ -30,36 +32,12 @@ public:
         float velocity = 0.0f;
     };
 
-    /** One sample zone of a user PCM bank. */
-    struct PcmZone
-    {
-        int rootNote = 60;
-        int lowNote = 0;
-        int highNote = 127;
-        bool loop = true;
-        int loopStart = 0;
-        int loopEnd = 0;
-        int loopCrossfade = 0;
-        double sampleRate = 44100.0;
-        juce::AudioBuffer<float> samples; // one channel
-    };
+    using PcmZone = zyr::PcmZone;
+    using PcmSlot = zyr::PcmSlot;
+    using PcmBank = zyr::PcmBank;
+    static constexpr int numPcmSlots = pcmSlotCount;
 
-    /** The zones of one PCM slot, sorted by lowNote, then rootNote. */
-    struct PcmSlot
-    {
-        std::vector<PcmZone> zones;
-    };
-
-    static constexpr int numPcmSlots = 76;
-
-    /** A loaded bank; never modified once published to the audio thread. */
-    struct PcmBank
-    {
-        juce::String name;
-        std::array<PcmSlot, numPcmSlots> slots;
-    };
-
-    static constexpr int numOscillatorModels = 16;
+    static constexpr int numOscillatorModels = oscModelCount;
     static constexpr int numPhases = 6;
     static constexpr int combBufferSize = 4096;
     /** The most samples the render loop makes at a time. */
@@ -141,16 +119,16 @@ public:
     float nextPcmProxy(int slot, float hz);
     float nextLoadedPcmSample(int slot, float hz);
 
-    // PCM bank loading, message thread (ZyrEnginePcmLoader.cpp)
-    juce::String loadPcmBank(const juce::File& file);
-    juce::String getLoadedPcmBankName() const; // any thread but the audio thread
-    void clearPcmBank();
+    // The PCM bank's hand-over, any thread but the audio thread (PcmBankStore.h); banks are read
+    // from files by banks/PcmBankLoader.h.
+    juce::String getLoadedPcmBankName() const { return bankStore.currentName(); }
+    void clearPcmBank() { bankStore.publish(nullptr); }
     /** Frees the replaced banks that the render thread has let go of; true while some still wait. */
-    bool releaseRetiredPcmBanks();
+    bool releaseRetiredPcmBanks() { return bankStore.releaseRetired(); }
     /** Hands a finished bank to the audio thread; the old one is freed here, never there. */
-    void publishPcmBank(std::shared_ptr<const PcmBank> bank);
-    /** The published bank; any thread but the audio thread. */
-    std::shared_ptr<const PcmBank> getPcmBank() const;
+    void publishPcmBank(std::shared_ptr<const PcmBank> bank) { bankStore.publish(std::move(bank)); }
+    /** The published bank. */
+    std::shared_ptr<const PcmBank> getPcmBank() const { return bankStore.current(); }
 
     /** One draw of the shared noise source: uniform in -1..1 from the next generator output. */
     float nextNoise();
@@ -316,7 +294,6 @@ private:
 
     static void initialiseStaticTables();
     void takeRenderBank();
-    void takeUnusedBanks(std::vector<std::shared_ptr<const PcmBank>>& unused);
     void resetPcmPlayback();
     int choosePcmZone(const PcmSlot& slot, int note) const;
 
@@ -355,18 +332,8 @@ private:
     int64_t rollGateSamples = 0;
     int64_t rollSamplesToNext = 0;
 
-    // The bank hand-over. The message thread owns every bank through shared pointers and
-    // publishes the current one's address; the render thread announces the address it reads
-    // in bankInUse, and a replaced bank is freed on the message thread only once it is not
-    // in use. Lock-free for the render thread, and nothing is ever freed on the audio thread. Hosts
-    // may restore a state (and so load a bank) on a thread of their own while the message thread
-    // asks for the bank's name or frees old banks: that bookkeeping, and only it, takes a lock.
-    mutable std::mutex bankBookkeeping;
-    std::shared_ptr<const PcmBank> pcmBank;                   // under bankBookkeeping
-    std::vector<std::shared_ptr<const PcmBank>> retiredBanks; // under bankBookkeeping
-    std::atomic<const PcmBank*> publishedBank{ nullptr };
-    std::atomic<const PcmBank*> bankInUse{ nullptr };
-    const PcmBank* renderBank = nullptr; // render thread only, valid while announced in bankInUse
+    PcmBankStore bankStore;
+    const PcmBank* renderBank = nullptr; // render thread only, valid while announced to bankStore
 
     // While the render loop steps the controls ahead of the audio, a restart of the sample
     // playback waits here for the audio of its sample.

@@ -16,10 +16,13 @@ struct ChordRow
 
 const juce::StringArray& Engine::oscillatorNames()
 {
-    static const juce::StringArray names{ "Wave Form",    "Dual OSC",       "Chord OSC",    "Unison OSC",
-                                          "Ring Mod",     "OSC Sync",       "Cross Mod",    "VPM OSC",
-                                          "Wave Shaping", "Additive OSC",   "Comb OSC",     "Formant OSC",
-                                          "Noise OSC",    "PCM OSC + Comb", "PCM OSC + WS", "Audio In + Comb" };
+    static const juce::StringArray names = []
+    {
+        juce::StringArray all;
+        for (const auto& model : oscModels)
+            all.add(model.name);
+        return all;
+    }();
     return names;
 }
 
@@ -71,22 +74,12 @@ float Engine::shapedWave(int shape, float p, float amount) const
 
 bool Engine::modelMayDrawNoise(int oscType)
 {
-    switch (oscType)
-    {
-    case 1:  // Dual OSC, its noise wave
-    case 4:  // Ring Mod, the same
-    case 6:  // Cross Mod, a noise modulator
-    case 10: // Comb OSC, a noise source
-    case 12: // Noise OSC
-    case 13: // the PCM models' stand-in for a drum wave with no sample loaded
-    case 14: return true;
-    default: return false;
-    }
+    return oscType >= 0 && oscType < oscModelCount && infoOf(oscType).mayDrawNoise;
 }
 
 bool Engine::rendersInTwoPasses(int oscType)
 {
-    return oscType == 8 || oscType == 14; // Wave Shaping and PCM + WS
+    return oscType >= 0 && oscType < oscModelCount && infoOf(oscType).rendersInTwoPasses;
 }
 
 Engine::Edits Engine::clampedEdits(float edit1, float edit2)
@@ -102,53 +95,29 @@ float Engine::nextOscillatorSample(float hz, float edit1, float edit2)
 
 int Engine::waveEntryPlayed(int oscType, int wave)
 {
+    const int entries = waveEntryCount(oscType);
+    if (entries == 0)
+        return -1;
     const int w = std::max(0, wave);
-    switch (oscType)
-    {
-    case 0:                                 // Wave Form
-    case 2:                                 // Chord OSC
-    case 5:                                 // OSC Sync
-    case 7:                                 // VPM OSC
-    case 9: return w % 4;                   // Additive OSC
-    case 1:                                 // Dual OSC: the first wave is (w / 5) % 4, the second w % 5
-    case 4:                                 // Ring Mod
-    case 6: return w % 20;                  // Cross Mod
-    case 3: return w % 16;                  // Unison OSC: the voice count and the wave
-    case 8: return w % 2;                   // Wave Shaping
-    case 10: return w % 5 == 4 ? 4 : w % 4; // Comb OSC: noise, or the four shapes over and over
-    case 13:
-    case 14: return w % numPcmSlots;
-    default: return -1;
-    }
+    // Comb OSC: noise, or the four shapes over and over. Dual OSC, Ring Mod and Cross Mod hold two
+    // waves in one entry: the first is (w / 5) % 4, the second w % 5.
+    if (oscType == indexOf(OscModel::combOsc))
+        return w % 5 == 4 ? 4 : w % 4;
+    return w % entries;
 }
 
 int Engine::waveEntryCount(int oscType)
 {
-    // The entries waveEntryPlayed tells apart: the wave list of each model, as the window shows it.
-    switch (oscType)
-    {
-    case 0:                      // Wave Form
-    case 2:                      // Chord OSC
-    case 5:                      // OSC Sync
-    case 7:                      // VPM OSC
-    case 9: return 4;            // Additive OSC
-    case 1:                      // Dual OSC
-    case 4:                      // Ring Mod
-    case 6: return 20;           // Cross Mod
-    case 3: return 16;           // Unison OSC
-    case 8: return 2;            // Wave Shaping
-    case 10: return 5;           // Comb OSC
-    case 13:                     // PCM OSC + Comb
-    case 14: return numPcmSlots; // PCM OSC + WS
-    default: return 0;           // no choice of wave
-    }
+    // The entries waveEntryPlayed tells apart: the wave list of each model, as the window shows it;
+    // none where the model has no choice of wave.
+    return oscType >= 0 && oscType < oscModelCount ? infoOf(oscType).waveEntries : 0;
 }
 
 float Engine::oscillatorSample(int oscType, int wave, float hz, Edits edits)
 {
     oscHz = hz;
     const int type = std::max(0, oscType);
-    if (type >= 15)
+    if (type >= indexOf(OscModel::audioInComb))
         return 0.0f; // no audio input to comb; larger indices are silent too
 
     const int w = std::max(0, wave);
@@ -156,22 +125,22 @@ float Engine::oscillatorSample(int oscType, int wave, float hz, Edits edits)
     const float e2 = edits.e2;
     const float amount = edits.amount;
 
-    switch (type)
+    switch (static_cast<OscModel>(type))
     {
-    case 0: return modelWaveForm(hz, w, e2, amount);
-    case 1: return modelDualOsc(hz, w, e2, amount, false);
-    case 2: return modelChord(hz, w, e1, e2);
-    case 3: return modelUnison(hz, w, e2, amount);
-    case 4: return modelDualOsc(hz, w, e2, amount, true);
-    case 5: return modelSync(hz, w, e2, amount);
-    case 6: return modelCrossMod(hz, w, e2, amount);
-    case 7: return modelVpm(hz, w, e2, amount);
-    case 8: return modelWaveShaping(hz, w, e2, amount);
-    case 9: return modelAdditive(hz, w, e1, e2);
-    case 10: return modelComb(hz, w, e2, amount);
-    case 11: return modelFormant(hz, e2, amount);
-    case 12: return modelNoise(e2, amount);
-    case 13: return combSection(nextPcmProxy(w % numPcmSlots, hz), hz, e2, amount);
+    case OscModel::waveForm: return modelWaveForm(hz, w, e2, amount);
+    case OscModel::dualOsc: return modelDualOsc(hz, w, e2, amount, false);
+    case OscModel::chordOsc: return modelChord(hz, w, e1, e2);
+    case OscModel::unisonOsc: return modelUnison(hz, w, e2, amount);
+    case OscModel::ringMod: return modelDualOsc(hz, w, e2, amount, true);
+    case OscModel::oscSync: return modelSync(hz, w, e2, amount);
+    case OscModel::crossMod: return modelCrossMod(hz, w, e2, amount);
+    case OscModel::vpmOsc: return modelVpm(hz, w, e2, amount);
+    case OscModel::waveShaping: return modelWaveShaping(hz, w, e2, amount);
+    case OscModel::additiveOsc: return modelAdditive(hz, w, e1, e2);
+    case OscModel::combOsc: return modelComb(hz, w, e2, amount);
+    case OscModel::formantOsc: return modelFormant(hz, e2, amount);
+    case OscModel::noiseOsc: return modelNoise(e2, amount);
+    case OscModel::pcmOscComb: return combSection(nextPcmProxy(w % numPcmSlots, hz), hz, e2, amount);
     default: return modelPcmWaveShaper(hz, w, e2, amount);
     }
 }

@@ -227,24 +227,7 @@ void Engine::resetPcmPlayback()
 
 void Engine::takeRenderBank()
 {
-    // The address is read while the previous bank is still announced, so a new bank can
-    // never share the old one's address. Announcing, then checking that the address is
-    // still the published one, guarantees the message thread sees the announcement before
-    // it could free that bank.
-    const PcmBank* bank = publishedBank.load();
-    // Only this thread announces, so the bank it holds is still announced: nothing to do.
-    if (bank == renderBank)
-        return;
-    bool changed = true;
-    for (;;)
-    {
-        bankInUse.store(bank);
-        const PcmBank* current = publishedBank.load();
-        if (current == bank)
-            break;
-        bank = current;
-        changed = true;
-    }
+    const auto [bank, changed] = bankStore.announce(renderBank);
     // A new bank (or none) restarts the sample playback before its first sample.
     if (changed)
         resetPcmPlayback();

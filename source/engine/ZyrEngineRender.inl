@@ -1,4 +1,4 @@
-#include "common/FiniteValues.h"
+#include "engine/FiniteValues.h"
 #include "engine/ZyrEngine.h"
 
 #include <algorithm>
@@ -244,23 +244,30 @@ Engine::ChunkRenderer Engine::chunkRendererFor(int oscType, int wave, bool twoPa
     // folded away. Unison has one for each of its 16 waves, so that its voice count and shape fold
     // away too and its voices' loop unrolls.
     if (twoPasses)
-        return oscType == 8 ? &Engine::renderInTwoPasses<8> : &Engine::renderInTwoPasses<14>;
-    if (oscType == 3)
     {
+        constexpr int waveShaping = indexOf(OscModel::waveShaping);
+        constexpr int pcmWaveShaping = indexOf(OscModel::pcmOscWaveShaping);
+        return oscType == waveShaping ? &Engine::renderInTwoPasses<waveShaping>
+                                      : &Engine::renderInTwoPasses<pcmWaveShaping>;
+    }
+    constexpr int unisonModel = indexOf(OscModel::unisonOsc);
+    if (oscType == unisonModel)
+    {
+        constexpr int waves = infoOf(OscModel::unisonOsc).waveEntries;
         static constexpr auto unison = []<size_t... Waves>(std::index_sequence<Waves...>)
         {
-            return std::array<ChunkRenderer, sizeof...(Waves)>{ &Engine::renderInOnePass<3, (int) Waves>... };
+            return std::array<ChunkRenderer, sizeof...(Waves)>{ &Engine::renderInOnePass<unisonModel, (int) Waves>... };
         }
-        (std::make_index_sequence<16>{});
-        return unison[(size_t) (std::max(0, wave) % 16)];
+        (std::make_index_sequence<waves>{});
+        return unison[(size_t) (std::max(0, wave) % waves)];
     }
     static constexpr auto onePass = []<size_t... Types>(std::index_sequence<Types...>)
     {
         return std::array<ChunkRenderer, sizeof...(Types)>{ &Engine::renderInOnePass<(int) Types, -1>... };
     }
-    (std::make_index_sequence<16>{});
-    // Below zero plays the first model, and from 15 up the silent one, as the switch would.
-    return onePass[(size_t) juce::jlimit(0, 15, oscType)];
+    (std::make_index_sequence<oscModelCount>{});
+    // Below zero plays the first model, and beyond the last the silent one, as the switch would.
+    return onePass[(size_t) juce::jlimit(0, oscModelCount - 1, oscType)];
 }
 
 template <int OscType, int Wave>

@@ -1,10 +1,11 @@
+#include "presets/SoundLoader.h"
+
 #include "common/InputLimits.h"
 #include "common/InputMessages.h"
 #include "presets/ImportMessages.h"
 #include "presets/PatternDumpReceiver.h"
 #include "presets/PresetFx.h"
 #include "processor/ParameterIds.h"
-#include "processor/PluginProcessor.h"
 
 #include <cmath>
 #include <map>
@@ -298,7 +299,15 @@ juce::String versionText(const juce::var& object)
 }
 } // namespace
 
-juce::String ZYRVSTAudioProcessor::importQueloPresetJson(const juce::File& file, int index)
+namespace quelo
+{
+SoundLoader::SoundLoader(juce::AudioProcessorValueTreeState& parameters, std::function<void()> beforeChangingSound)
+    : tree(parameters)
+    , beforeChanging(std::move(beforeChangingSound))
+{
+}
+
+juce::String SoundLoader::importFile(const juce::File& file, int index)
 {
     namespace text = quelo::importtext;
     if (file.isDirectory())
@@ -311,10 +320,10 @@ juce::String ZYRVSTAudioProcessor::importQueloPresetJson(const juce::File& file,
                                                    : quelo::input::parseJsonFile(file, root);
     if (read.failed())
         return text::importFailed(read.getErrorMessage());
-    return importQueloPreset(root, file.getFileNameWithoutExtension(), index);
+    return import(root, file.getFileNameWithoutExtension(), index);
 }
 
-juce::String ZYRVSTAudioProcessor::importQueloPreset(const juce::var& root, const juce::String& fileName, int index)
+juce::String SoundLoader::import(const juce::var& root, const juce::String& fileName, int index)
 {
     namespace text = quelo::importtext;
     if (root.getDynamicObject() == nullptr)
@@ -358,8 +367,8 @@ juce::String ZYRVSTAudioProcessor::importQueloPreset(const juce::var& root, cons
         return checked.getErrorMessage();
 
     // Everything that can fail is checked above: from here on parameters change.
-    midiLearn.deliverChanges(); // told now, they cannot land over the preset later
-    ParameterWriter write{ apvts, 0, {} };
+    beforeChanging();
+    ParameterWriter write{ tree, 0, {} };
     auto* values = presetObject->getProperty("values").getDynamicObject();
     if (values == nullptr)
         return importLegacy(*presetObject, fx, row, preset, name, write);
@@ -372,3 +381,4 @@ juce::String ZYRVSTAudioProcessor::importQueloPreset(const juce::var& root, cons
     return text::presetLoaded(name, info, write.count, bytes.levelOrPan, fxCount, fx.valid) +
            text::refusedValues(write.refused);
 }
+} // namespace quelo

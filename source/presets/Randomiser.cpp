@@ -1,6 +1,6 @@
 #include "presets/Randomiser.h"
 
-#include "processor/PluginProcessor.h"
+#include "presets/SoundLoader.h"
 
 namespace quelo
 {
@@ -37,12 +37,12 @@ void randomizeParameters(const juce::Array<juce::AudioProcessorParameter*>& para
         parameter->endChangeGesture();
     }
 }
-} // namespace quelo
 
-juce::int64 ZYRVSTAudioProcessor::randomizeSound()
+juce::int64 SoundLoader::randomize()
 {
     const auto seed = juce::Random::getSystemRandom().nextInt64();
-    midiLearn.deliverChanges(); // told now, they cannot land over the new sound later
-    quelo::randomizeParameters(getParameters(), seed);
+    beforeChanging();
+    randomizeParameters(tree.processor.getParameters(), seed);
     return seed;
 }
+} // namespace quelo

@@ -1,19 +1,19 @@
 #include "processor/AudioParameters.h"
 
-#include "processor/ParameterIds.h"
+#include "processor/ParameterTable.h"
 
 namespace quelo
 {
 namespace
 {
 // In the order of AudioParameter.
-constexpr std::array<const char*, audioParameterCount> parameterIds{
-    ids::oscType,  ids::wave,      ids::tune,     ids::edit1,    ids::edit2,    ids::glide,    ids::filterType,
-    ids::cutoff,   ids::resonance, ids::egInt,    ids::drive,    ids::egTime,   ids::ampEg,    ids::roll,
-    ids::rollType, ids::modType,   ids::modDepth, ids::modSpeed, ids::modDest,  ids::bpmSync,  ids::fxSelect,
-    ids::fxChain,  ids::fx1Type,   ids::fx2Type,  ids::fx3Type,  ids::fx1Edit1, ids::fx2Edit1, ids::fx3Edit1,
-    ids::fx1Edit2, ids::fx2Edit2,  ids::fx3Edit2
-};
+constexpr auto parameterIds = []
+{
+    std::array<const char*, audioParameterCount> idsByParameter{};
+    for (const auto& spec : parameters::table)
+        idsByParameter[(size_t) spec.which] = spec.id;
+    return idsByParameter;
+}();
 } // namespace
 
 const char* idOf(AudioParameter parameter) noexcept

@@ -1,10 +1,9 @@
 #include "processor/PluginProcessor.h"
 
 #include "common/DenormalGuard.h"
-#include "common/FiniteValues.h"
-#include "editor/PluginEditor.h"
-#include "editor/StandaloneEditor.h"
+#include "engine/FiniteValues.h"
 #include "processor/ParameterIds.h"
+#include "processor/ParameterTable.h"
 
 ZYRVSTAudioProcessor::ZYRVSTAudioProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true))
@@ -39,18 +38,6 @@ bool ZYRVSTAudioProcessor::producesMidi() const
 bool ZYRVSTAudioProcessor::isMidiEffect() const
 {
     return false;
-}
-
-juce::AudioProcessorEditor* ZYRVSTAudioProcessor::createEditor()
-{
-    if (wrapperType == wrapperType_Standalone)
-        return new StandaloneEditor(*this, quelo::standalone::midiSink());
-    return new ZYRVSTAudioProcessorEditor(*this);
-}
-
-bool ZYRVSTAudioProcessor::hasEditor() const
-{
-    return true;
 }
 
 int ZYRVSTAudioProcessor::getNumPrograms()
@@ -116,10 +103,40 @@ zyr::Params ZYRVSTAudioProcessor::voiceParamsFrom(const quelo::ParameterSnapshot
     return p;
 }
 
+quelo::RackSettings ZYRVSTAudioProcessor::rackSettingsFrom(const quelo::ParameterSnapshot& values)
+{
+    using P = quelo::AudioParameter;
+    using quelo::parameters::specOf;
+    const auto read = [&values](P parameter)
+    {
+        const auto& spec = specOf(parameter);
+        return quelo::finiteOr(values[parameter], spec.defaultValue);
+    };
+    // A value beyond its range would index past the rack's tables.
+    const auto index = [&read](P parameter)
+    {
+        const auto& spec = specOf(parameter);
+        return (int) juce::jlimit((float) spec.minimum, (float) spec.maximum, read(parameter));
+    };
+
+    quelo::RackSettings settings;
+    const int select = index(P::fxSelect);
+    const int chain = index(P::fxChain);
+    settings.route = select <= 0 ? 0 : quelo::effectRoute(select, chain);
+    for (size_t k = 0; k < quelo::parameters::fxSlots.size(); ++k)
+    {
+        const auto& slot = quelo::parameters::fxSlots[k];
+        settings.types[k] = index(slot.type);
+        settings.edits1[k] = read(slot.edit1);
+        settings.edits2[k] = read(slot.edit2);
+    }
+    return settings;
+}
+
 void ZYRVSTAudioProcessor::applyParameters(const quelo::ParameterSnapshot& values)
 {
     engine.setParams(voiceParamsFrom(values));
-    rack = rackSettingsFrom(values);
+    effectRack.setSettings(rackSettingsFrom(values));
 }
 
 void ZYRVSTAudioProcessor::prepareToPlay(double hostSampleRate, int samplesPerBlock)
@@ -133,7 +150,7 @@ void ZYRVSTAudioProcessor::prepareToPlay(double hostSampleRate, int samplesPerBl
     parameterSources.clearModulation();
     parameterSources.refresh(latestParameters);
     applyParameters(latestParameters);
-    prepareFx(sampleRate);
+    effectRack.prepare(sampleRate);
     resetSleep(sampleRate);
 }
 
@@ -142,7 +159,7 @@ void ZYRVSTAudioProcessor::releaseResources()
     engine.reset();
     hostNotes.reset();
     parameterSources.clearModulation();
-    resetFx();
+    effectRack.reset();
     resetSleep(engine.getSampleRate());
 }
 
@@ -173,9 +190,4 @@ void ZYRVSTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
 
     playBlock(buffer, events, position.hasValue() ? &*position : nullptr, bpm);
     hostNotes.endBlock();
-}
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new ZYRVSTAudioProcessor();
 }

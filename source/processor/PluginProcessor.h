@@ -1,8 +1,9 @@
 #pragma once
 
 #include "common/Realtime.h"
-#include "effects/FxSlotState.h"
+#include "effects/EffectRack.h"
 #include "engine/ZyrEngine.h"
+#include "presets/SoundLoader.h"
 #include "processor/AudioParameters.h"
 #include "processor/ClapSupport.h"
 #include "processor/HostNotes.h"
@@ -13,7 +14,6 @@
 class ZYRVSTAudioProcessor : public juce::AudioProcessor, public quelo::ClapSupport
 {
 public:
-    using FxSlotState = quelo::FxSlotState;
     ZYRVSTAudioProcessor();
     ~ZYRVSTAudioProcessor() override;
 
@@ -26,8 +26,9 @@ public:
     bool acceptsMidi() const override;
     bool producesMidi() const override;
     bool isMidiEffect() const override;
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override;
+    // The processor alone has no window; the plug-in's (plugin/QuelovstPlugin.h) adds it.
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
     int getNumPrograms() override;
     int getCurrentProgram() override;
     void setCurrentProgram(int index) override;
@@ -42,27 +43,10 @@ public:
     zyr::Params collectParams() const;
     static zyr::Params voiceParamsFrom(const quelo::ParameterSnapshot& values);
 
-    /** What the rack's parameters ask for. */
-    struct RackSettings
-    {
-        int route = 0; // the slots that run: bit 0 for FX1, bit 2 for FX3
-        std::array<int, 3> types{};
-        std::array<float, 3> edits1{}, edits2{};
-        bool operator==(const RackSettings&) const = default;
-    };
-    static RackSettings rackSettingsFrom(const quelo::ParameterSnapshot& values);
+    static quelo::RackSettings rackSettingsFrom(const quelo::ParameterSnapshot& values);
     /** The rack's settings that the next block plays with. */
-    const RackSettings& getAppliedRackSettings() const noexcept { return rack; }
-
-    // Effect rack (source/effects/EffectRack.cpp)
-    void prepareFx(double sampleRate);
-    void resetFx();
-    /** Runs the slots the rack's settings select in the order FX1, FX2, FX3 over the block, in place. */
-    void processFxRack(juce::AudioBuffer<float>& buffer, double bpm);
-    /** Runs one slot of a given type over the whole block. */
-    static void processFxSlot(juce::AudioBuffer<float>& buffer, FxSlotState& slot, int type, float edit1, float edit2,
-                              double bpm);
-    const FxSlotState& getFxSlot(int index) const { return fxSlots[(size_t) index]; }
+    const quelo::RackSettings& getAppliedRackSettings() const noexcept { return effectRack.settings(); }
+    const quelo::FxSlotState& getFxSlot(int index) const { return effectRack.slot(index); }
 
     // Sleep (ProcessorSleep.cpp): an instance that has been silent for a second, with nothing left
     // in its effects, stops running its voice and effects until something could make it sound.
@@ -97,12 +81,18 @@ public:
 
     /** Imports a preset library row, a single preset, a legacy JSON file or synth part `index`
         of a ".syx" pattern dump; returns a message that starts with "Loaded" on success. */
-    juce::String importQueloPresetJson(const juce::File& file, int index);
+    juce::String importQueloPresetJson(const juce::File& file, int index)
+    {
+        return soundLoader.importFile(file, index);
+    }
     /** The same, from a file already read: its parsed root and its name without extension. */
-    juce::String importQueloPreset(const juce::var& root, const juce::String& fileName, int index);
+    juce::String importQueloPreset(const juce::var& root, const juce::String& fileName, int index)
+    {
+        return soundLoader.import(root, fileName, index);
+    }
 
     /** Gives every parameter a random legal value; returns the seed used. */
-    juce::int64 randomizeSound();
+    juce::int64 randomizeSound() { return soundLoader.randomize(); }
     const zyr::Engine& getEngine() const noexcept { return engine; }
     /** The controllers bound to parameters; they are saved with the state. */
     quelo::MidiLearn& getMidiLearn() noexcept { return midiLearn; }
@@ -124,15 +114,16 @@ private:
     };
 
     zyr::Engine engine;
-    std::array<FxSlotState, 3> fxSlots;
+    quelo::EffectRack effectRack;
     juce::String pcmBankPath;
     juce::String pcmBankProblem;
     // Most blocks bring the same parameter values as the last: what they set then stands.
     quelo::ParameterSources parameterSources{ apvts };
     quelo::ParameterSnapshot latestParameters; // as last applied
     quelo::MidiLearn midiLearn{ parameterSources };
+    // Told first, a controller's pending values cannot land over an imported or random sound.
+    quelo::SoundLoader soundLoader{ apvts, [this] { midiLearn.deliverChanges(); } };
     quelo::HostNotes hostNotes; // note events a CLAP host addresses, as the voice plays them
-    RackSettings rack;
     // The host's position for the block being processed. Kept here, as an empty one made on the
     // stack was cleared in full, more than a hundred bytes, every block.
     juce::Optional<juce::AudioPlayHead::PositionInfo> blockPosition;
@@ -141,9 +132,9 @@ private:
     struct Sleep
     {
         SleepReport report;
-        int64_t clock = 0;             // samples since prepareToPlay
-        int64_t idleNeeded = 44100;    // a second at the rate
-        RackSettings rackWhenAsleep{}; // a change to the rack wakes it
+        int64_t clock = 0;                    // samples since prepareToPlay
+        int64_t idleNeeded = 44100;           // a second at the rate
+        quelo::RackSettings rackWhenAsleep{}; // a change to the rack wakes it
     } sleep;
     // Set by the message thread when a restored state or a new bank may change the sound.
     std::atomic<bool> wakeRequested{ false };
@@ -161,8 +152,6 @@ private:
     /** Silence from `from` up to the first event that wakes the voice, or the block's end; returns
         where it ends. */
     int sleepUntilWoken(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int from) noexcept;
-    void processFxRackRange(juce::AudioBuffer<float>& buffer, int from, int to, double bpm) noexcept;
-    bool rackIsSilent() const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZYRVSTAudioProcessor)
 };

@@ -56,7 +56,8 @@ void ZYRVSTAudioProcessor::playBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     if (sleep.report.asleep)
     {
         // A restored state, a new bank or another rack could make it sound at once.
-        const bool roused = wakeRequested.exchange(false, std::memory_order_acq_rel) || !(rack == sleep.rackWhenAsleep);
+        const bool roused = wakeRequested.exchange(false, std::memory_order_acq_rel) ||
+                            !(effectRack.settings() == sleep.rackWhenAsleep);
         start = roused ? 0 : sleepUntilWoken(buffer, midi, 0);
         if (start >= numSamples)
         {
@@ -82,15 +83,15 @@ void ZYRVSTAudioProcessor::playBlock(juce::AudioBuffer<float>& buffer, juce::Mid
         const int end = checkInBlock ? (int) (check - sleep.clock) : numSamples;
 
         engine.renderRange(buffer, midi, position, start, end);
-        processFxRackRange(buffer, start, end, bpm);
+        effectRack.processRange(buffer, start, end, bpm);
         start = end;
-        if (!checkInBlock || !mayFallAsleep || engine.getIdleSamples() < sleep.idleNeeded || !rackIsSilent())
+        if (!checkInBlock || !mayFallAsleep || engine.getIdleSamples() < sleep.idleNeeded || !effectRack.isSilent())
             continue;
 
         sleep.report.asleep = true;
         sleep.report.fellAsleepAt = sleep.clock + start;
         ++sleep.report.sleeps;
-        sleep.rackWhenAsleep = rack;
+        sleep.rackWhenAsleep = effectRack.settings();
         start = sleepUntilWoken(buffer, midi, start);
         if (start < numSamples)
         {
@@ -121,28 +122,4 @@ int ZYRVSTAudioProcessor::sleepUntilWoken(juce::AudioBuffer<float>& buffer, cons
     silence(buffer, from, wake);
     engine.addIdleSamples(wake - from);
     return wake;
-}
-
-void ZYRVSTAudioProcessor::processFxRackRange(juce::AudioBuffer<float>& buffer, int from, int to, double bpm) noexcept
-{
-    if (from == 0 && to == buffer.getNumSamples())
-    {
-        processFxRack(buffer, bpm);
-        return;
-    }
-    if (to <= from)
-        return;
-    // A view of part of the block, of the two channels the rack plays: their pointers fit in the
-    // view's own space, where more channels would be allocated.
-    juce::AudioBuffer<float> part(buffer.getArrayOfWritePointers(), std::min(2, buffer.getNumChannels()), from,
-                                  to - from);
-    processFxRack(part, bpm);
-}
-
-bool ZYRVSTAudioProcessor::rackIsSilent() const noexcept
-{
-    for (size_t k = 0; k < 3; ++k)
-        if ((rack.route & (1 << k)) != 0 && !quelo::isSilent(fxSlots[k], rack.types[k]))
-            return false;
-    return true;
 }

@@ -1,7 +1,8 @@
+#include "banks/PcmBankLoader.h"
+#include "banks/PcmBankReport.h"
 #include "common/InputLimits.h"
 #include "common/InputMessages.h"
 #include "common/NumberText.h"
-#include "engine/PcmBankReport.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 
@@ -129,7 +130,7 @@ juce::Result ZYRVSTAudioProcessor::restoreState(const void* data, size_t size)
         // A path longer than any file system takes is no path, and would make a message of megabytes.
         const auto report = pcmBankPath.length() > zyr::pcmreport::longestPath
                                 ? zyr::pcmreport::pathTooLong(quelo::input::shownName(pcmBankPath))
-                            : bank.exists() ? engine.loadPcmBank(bank)
+                            : bank.exists() ? zyr::loadPcmBank(engine, bank)
                                             : zyr::pcmreport::manifestNotFound(bank);
         retiredBankReleaser.releaseOrWait();
         if (!zyr::pcmreport::isSuccess(report))
@@ -142,7 +143,7 @@ juce::Result ZYRVSTAudioProcessor::restoreState(const void* data, size_t size)
 
 juce::String ZYRVSTAudioProcessor::loadPcmBank(const juce::File& file)
 {
-    const auto report = engine.loadPcmBank(file);
+    const auto report = zyr::loadPcmBank(engine, file);
     wakeRequested.store(true, std::memory_order_release);
     retiredBankReleaser.releaseOrWait();
     if (zyr::pcmreport::isSuccess(report))

@@ -1,5 +1,6 @@
 #include "editor/StandaloneEditor.h"
 #include "editor/WindowSettings.h"
+#include "plugin/QuelovstPlugin.h"
 #include "support/EditorFixture.h"
 #include "support/FifoFixture.h"
 #include "support/MessageLoop.h"
@@ -118,7 +119,7 @@ TEST_F(EditorZoom, AnUnreadableSettingsFileOpensAt100AndNothingButAFileIsReplace
 TEST_F(EditorZoom, TheStandaloneWindowScalesWithItsKeyboardStrip)
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Standalone);
-    auto standalone = std::make_unique<ZYRVSTAudioProcessor>();
+    auto standalone = std::make_unique<QuelovstPlugin>();
     juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
     std::unique_ptr<juce::AudioProcessorEditor> window(standalone->createEditorIfNeeded());
     auto& app = dynamic_cast<StandaloneEditor&>(*window);

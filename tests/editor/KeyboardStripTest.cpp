@@ -1,5 +1,6 @@
 #include "editor/ComputerKeyboard.h"
 #include "editor/StandaloneEditor.h"
+#include "plugin/QuelovstPlugin.h"
 #include "support/ProcessorHelpers.h"
 
 #include <gtest/gtest.h>
@@ -192,9 +193,9 @@ TEST(KeyboardStrip, PanicAndEscapeSilenceAHeldNote)
 TEST(KeyboardStrip, OnlyTheStandaloneApplicationGetsTheStripBelowTheWindow)
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Standalone);
-    auto standalone = std::make_unique<ZYRVSTAudioProcessor>();
+    auto standalone = std::make_unique<QuelovstPlugin>();
     juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
-    ZYRVSTAudioProcessor plugin;
+    QuelovstPlugin plugin;
 
     std::unique_ptr<juce::AudioProcessorEditor> withStrip(standalone->createEditorIfNeeded());
     ASSERT_NE(dynamic_cast<StandaloneEditor*>(withStrip.get()), nullptr);

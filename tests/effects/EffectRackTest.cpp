@@ -65,7 +65,7 @@ TEST(EffectRack, AnUnpreparedSlotPassesTheBufferThrough)
         buffer.setSample(1, i, -0.02f * (float) i);
     }
     juce::AudioBuffer<float> copy(buffer);
-    ZYRVSTAudioProcessor::processFxSlot(buffer, unprepared, 0, 127, 127, 120.0);
+    quelo::EffectRack::processSlot(buffer, unprepared, 0, 127, 127, 120.0);
     for (int i = 0; i < 64; ++i)
         EXPECT_EQ(buffer.getSample(0, i), copy.getSample(0, i));
     EXPECT_TRUE(unprepared.delayL.empty());
@@ -78,7 +78,7 @@ TEST(EffectRack, MonoBuffersFeedTheLeftInputToBothSides)
     buffer.clear();
     buffer.setSample(0, 0, 1.0f);
     // Ping-pong delay of 1 ms: the right line's echo, fed from the left input, returns on the left.
-    ZYRVSTAudioProcessor::processFxSlot(buffer, rig.slot, 2, 0.0f, 127.0f, 120.0);
+    quelo::EffectRack::processSlot(buffer, rig.slot, 2, 0.0f, 127.0f, 120.0);
     EXPECT_FLOAT_EQ(buffer.getSample(0, 48), 1.0f);
     EXPECT_FLOAT_EQ(rig.slot.delayR[0], 1.0f) << "the effect saw the left input on its right side";
 }
@@ -93,7 +93,7 @@ TEST(EffectRack, AnInputThatIsNoNumberIsSilenceOnItsOwnChannelOnly)
         buffer.clear();
         buffer.setSample(0, 1, std::numeric_limits<float>::quiet_NaN());
         buffer.setSample(1, 1, 0.5f);
-        ZYRVSTAudioProcessor::processFxSlot(buffer, rig.slot, 11, 0.0f, 127.0f, 120.0);
+        quelo::EffectRack::processSlot(buffer, rig.slot, 11, 0.0f, 127.0f, 120.0);
         EXPECT_EQ(buffer.getSample(0, 1), 0.0f) << "block of " << size;
         EXPECT_FLOAT_EQ(buffer.getSample(1, 1), std::tanh(0.5f) * 1.5f) << "block of " << size;
     }
@@ -196,7 +196,7 @@ TEST(EffectRack, AnOutputThatIsNoNumberIsSilenceAndTheSlotStartsAfreshThere)
             {
                 juce::AudioBuffer<float> block(buffer.getArrayOfWritePointers(), c.channels, start,
                                                std::min(blockSize, 300 - start));
-                ZYRVSTAudioProcessor::processFxSlot(block, rig.slot, c.type, 0.0f, 127.0f, 120.0);
+                quelo::EffectRack::processSlot(block, rig.slot, c.type, 0.0f, 127.0f, 120.0);
             }
 
             const int lastReset = c.hugeAt[1];

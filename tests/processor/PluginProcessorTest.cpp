@@ -1,3 +1,4 @@
+#include "plugin/QuelovstPlugin.h"
 #include "support/EngineHarness.h"
 #include "support/ProcessorHelpers.h"
 
@@ -7,7 +8,7 @@ using namespace quelo::test;
 
 TEST(PluginProcessor, AnswersTheHostsFixedQuestions)
 {
-    ZYRVSTAudioProcessor processor;
+    QuelovstPlugin processor;
     EXPECT_EQ(processor.getName(), "Quelovst");
     EXPECT_EQ(processor.getTailLengthSeconds(), 6.0);
     EXPECT_TRUE(processor.acceptsMidi());
@@ -141,7 +142,7 @@ TEST(PluginProcessor, MonoOutputRendersTheVoice)
 
 TEST(PluginProcessor, CreatesAnEditor)
 {
-    ZYRVSTAudioProcessor processor;
+    QuelovstPlugin processor;
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "no display";

@@ -1,3 +1,4 @@
+#include "banks/PcmBankLoader.h"
 #include "support/MessageLoop.h"
 #include "support/PcmFixtures.h"
 #include "support/ProcessorHelpers.h"
@@ -79,7 +80,7 @@ TEST_F(ProcessorPcmBank, AMissingOrEmptyPathKeepsTheCurrentBank)
 TEST(ExampleBank, LoadsWithoutWarnings)
 {
     zyr::Engine engine;
-    const auto report = engine.loadPcmBank(juce::File(QUELOVST_EXAMPLE_BANK));
+    const auto report = zyr::loadPcmBank(engine, juce::File(QUELOVST_EXAMPLE_BANK));
     EXPECT_EQ(report, "Loaded PCM bank: Quelovst Example Bank\n3 slots, 4 sample zones.");
 }
 

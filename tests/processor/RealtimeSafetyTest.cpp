@@ -1,4 +1,5 @@
 #include "editor/PluginEditor.h"
+#include "plugin/QuelovstPlugin.h"
 #include "support/MessageLoop.h"
 #include "support/PcmFixtures.h"
 #include "support/ProcessorHelpers.h"
@@ -322,7 +323,7 @@ void openAndCloseWindow(ZYRVSTAudioProcessor& processor)
 
 TEST(RealtimeSafety, OpeningAndClosingTheWindowWhileAudioRunsNeitherAllocatesOnTheAudioThreadNorLeaks)
 {
-    ZYRVSTAudioProcessor processor;
+    QuelovstPlugin processor;
     setRaw(processor, "fxSelect", 6);
     processor.prepareToPlay(48000.0, 256);
     allocations = deallocations = 0;

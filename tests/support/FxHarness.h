@@ -1,6 +1,8 @@
 #pragma once
 
-#include "processor/PluginProcessor.h"
+#include "effects/EffectRack.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <vector>
 
@@ -27,7 +29,7 @@ struct FxRig
                 buffer.setSample(0, i, left[start + (size_t) i]);
                 buffer.setSample(1, i, right[start + (size_t) i]);
             }
-            ZYRVSTAudioProcessor::processFxSlot(buffer, slot, type, edit1, edit2, bpm);
+            quelo::EffectRack::processSlot(buffer, slot, type, edit1, edit2, bpm);
             for (int i = 0; i < count; ++i)
             {
                 outL[start + (size_t) i] = buffer.getSample(0, i);

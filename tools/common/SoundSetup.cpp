@@ -1,9 +1,9 @@
 #include "SoundSetup.h"
 
+#include "banks/PcmBankReport.h"
 #include "common/InputFiles.h"
 #include "common/InputLimits.h"
 #include "common/OutputFiles.h"
-#include "engine/PcmBankReport.h"
 #include "presets/ImportMessages.h"
 #include "processor/PluginProcessor.h"
 

@@ -1,8 +1,8 @@
 #include "RenderJob.h"
 
 #include "MidiInput.h"
+#include "banks/PcmBankReport.h"
 #include "compat/JuceCompat.h"
-#include "engine/PcmBankReport.h"
 #include "presets/ImportMessages.h"
 #include "processor/PluginProcessor.h"
 

@@ -1,6 +1,7 @@
 #include "SnapshotOptions.h"
 #include "SoundSetup.h"
 #include "common/OutputFiles.h"
+#include "plugin/QuelovstPlugin.h"
 #include "processor/PluginProcessor.h"
 
 #include <cstdio>
@@ -41,7 +42,7 @@ int main(int argc, char* argv[])
 
     const auto& options = parsed.options;
     juce::ScopedJuceInitialiser_GUI juce;
-    ZYRVSTAudioProcessor processor;
+    QuelovstPlugin processor;
 
     if (options.pcmBank.isNotEmpty())
         if (auto failure = loadPcmBank(processor, argumentFile(options.pcmBank)))

@@ -1,3 +1,4 @@
+#include "banks/PcmBankLoader.h"
 #include "support/MessageLoop.h"
 #include "support/PcmFixtures.h"
 #include "support/ProcessorHelpers.h"
@@ -55,7 +56,7 @@ TEST(PcmBankConcurrency, LoadingAndClearingWhileRenderingIsSafe)
     for (int round = 0; round < 400; ++round)
     {
         EXPECT_TRUE(
-            engine.loadPcmBank(dir / (round % 2 == 0 ? "one.json" : "two.json")).startsWith("Loaded PCM bank:"));
+            zyr::loadPcmBank(engine, dir / (round % 2 == 0 ? "one.json" : "two.json")).startsWith("Loaded PCM bank:"));
         EXPECT_FALSE(engine.getLoadedPcmBankName().isEmpty());
         if (round % 4 == 0)
             engine.clearPcmBank();
@@ -143,9 +144,9 @@ TEST(PcmBankConcurrency, ASwappedBankNeverTakesEffectInTheMiddleOfABlock)
 
     zyr::Engine engine;
     engine.prepare(48000.0, 4096);
-    ASSERT_TRUE(engine.loadPcmBank(dir / "up.json").startsWith("Loaded PCM bank:"));
+    ASSERT_TRUE(zyr::loadPcmBank(engine, dir / "up.json").startsWith("Loaded PCM bank:"));
     const auto up = engine.getPcmBank();
-    ASSERT_TRUE(engine.loadPcmBank(dir / "down.json").startsWith("Loaded PCM bank:"));
+    ASSERT_TRUE(zyr::loadPcmBank(engine, dir / "down.json").startsWith("Loaded PCM bank:"));
     const auto down = engine.getPcmBank();
     zyr::Params params;
     params.oscType = 13;

@@ -1,7 +1,7 @@
-#include "engine/PcmSampleDecoder.h"
+#include "banks/PcmSampleDecoder.h"
 
+#include "banks/PcmBankReport.h"
 #include "common/InputFiles.h"
-#include "engine/PcmBankReport.h"
 
 #include <algorithm>
 #include <cmath>

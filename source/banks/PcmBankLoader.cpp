@@ -1,8 +1,9 @@
+#include "banks/PcmBankLoader.h"
+
+#include "banks/PcmBankReport.h"
+#include "banks/PcmSampleDecoder.h"
 #include "common/InputFiles.h"
 #include "common/InputLimits.h"
-#include "engine/PcmBankReport.h"
-#include "engine/PcmSampleDecoder.h"
-#include "engine/ZyrEngine.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -137,7 +138,7 @@ struct BankBuilder
 };
 } // namespace
 
-juce::String Engine::loadPcmBank(const juce::File& file)
+juce::String loadPcmBank(Engine& engine, const juce::File& file)
 {
     const auto manifest = file.isDirectory() ? file.getChildFile("pcm_bank.json") : file;
     if (!manifest.existsAsFile())
@@ -156,7 +157,7 @@ juce::String Engine::loadPcmBank(const juce::File& file)
     if (format.isNotEmpty() && format != "ZYRVST PCM Bank" && format != "Quelovst PCM Bank")
         return pcmreport::unsupportedFormat(quelo::input::shownName(format));
 
-    auto bank = std::make_shared<PcmBank>();
+    auto bank = std::make_shared<Engine::PcmBank>();
     bank->name = quelo::input::shownText(root.getProperty("name", {})).trim();
     if (bank->name.isEmpty())
         bank->name = quelo::input::shownName(manifest.getParentDirectory().getFileName());
@@ -168,7 +169,7 @@ juce::String Engine::loadPcmBank(const juce::File& file)
     BankBuilder builder;
     builder.formats.registerBasicFormats();
     builder.folder = manifest.getParentDirectory();
-    builder.engineSampleRate = sampleRate;
+    builder.engineSampleRate = engine.getSampleRate();
     for (const auto& entry : *slots)
         if (isJsonObject(entry))
             builder.readSlotEntry(entry, *bank);
@@ -179,60 +180,7 @@ juce::String Engine::loadPcmBank(const juce::File& file)
         return pcmreport::noReadableZones(builder.warnings);
 
     const auto name = bank->name;
-    publishPcmBank(std::move(bank));
+    engine.publishPcmBank(std::move(bank));
     return pcmreport::loaded(name, builder.loadedSlots, builder.loadedZones, builder.warnings);
-}
-
-static_assert(std::atomic<const Engine::PcmBank*>::is_always_lock_free);
-
-void Engine::publishPcmBank(std::shared_ptr<const PcmBank> bank)
-{
-    std::vector<std::shared_ptr<const PcmBank>> unused; // freed after the lock is let go
-    {
-        const std::lock_guard lock(bankBookkeeping);
-        if (pcmBank != nullptr)
-            retiredBanks.push_back(std::move(pcmBank));
-        pcmBank = std::move(bank);
-        publishedBank.store(pcmBank.get());
-
-        // The render thread notices the new address at its next block and restarts the sample
-        // playback there.
-        takeUnusedBanks(unused);
-    }
-}
-
-void Engine::takeUnusedBanks(std::vector<std::shared_ptr<const PcmBank>>& unused)
-{
-    // A replaced bank that the render thread no longer announces is freed by the caller, never there.
-    const PcmBank* inUse = bankInUse.load();
-    const auto firstUnused = std::stable_partition(retiredBanks.begin(), retiredBanks.end(),
-                                                   [inUse](const auto& retired) { return retired.get() == inUse; });
-    std::move(firstUnused, retiredBanks.end(), std::back_inserter(unused));
-    retiredBanks.erase(firstUnused, retiredBanks.end());
-}
-
-bool Engine::releaseRetiredPcmBanks()
-{
-    std::vector<std::shared_ptr<const PcmBank>> unused;
-    const std::lock_guard lock(bankBookkeeping);
-    takeUnusedBanks(unused);
-    return !retiredBanks.empty();
-}
-
-std::shared_ptr<const Engine::PcmBank> Engine::getPcmBank() const
-{
-    const std::lock_guard lock(bankBookkeeping);
-    return pcmBank;
-}
-
-void Engine::clearPcmBank()
-{
-    publishPcmBank(nullptr);
-}
-
-juce::String Engine::getLoadedPcmBankName() const
-{
-    const std::lock_guard lock(bankBookkeeping);
-    return pcmBank != nullptr ? pcmBank->name : juce::String();
 }
 } // namespace zyr

@@ -1,3 +1,4 @@
+#include "banks/PcmBankLoader.h"
 #include "support/FifoFixture.h"
 #include "support/PcmFixtures.h"
 
@@ -22,7 +23,7 @@ protected:
     juce::String load(const juce::String& manifestText)
     {
         (dir / "pcm_bank.json").replaceWithText(manifestText);
-        return engine.loadPcmBank(dir.folder);
+        return zyr::loadPcmBank(engine, dir.folder);
     }
 
     /** Loads a bank with a single zone built from the given zone JSON and returns that zone. */
@@ -144,9 +145,9 @@ TEST_F(PcmBankLoader, FailuresReportWhyAndKeepThePreviousBank)
 
     const auto empty = dir / "empty";
     empty.createDirectory();
-    EXPECT_EQ(engine.loadPcmBank(empty),
+    EXPECT_EQ(zyr::loadPcmBank(engine, empty),
               "PCM bank manifest not found: " + empty.getChildFile("pcm_bank.json").getFullPathName());
-    EXPECT_EQ(engine.loadPcmBank(dir / "nope.json"),
+    EXPECT_EQ(zyr::loadPcmBank(engine, dir / "nope.json"),
               "PCM bank manifest not found: " + (dir / "nope.json").getFullPathName());
     EXPECT_EQ(engine.getLoadedPcmBankName(), "Keep");
 }
@@ -329,7 +330,7 @@ TEST_F(PcmBankLoader, OnlyRegularFilesAreOpenedAndLongNamesAreShortened)
     (dir / "pcm_bank.json").deleteFile();
     Fifo manifest(dir / "pcm_bank.json");
     for (const auto& path : { dir.folder, dir / "pcm_bank.json" })
-        EXPECT_EQ(engine.loadPcmBank(path),
+        EXPECT_EQ(zyr::loadPcmBank(engine, path),
                   "PCM bank manifest cannot be read: " + (dir / "pcm_bank.json").getFullPathName() +
                       ": it is not a regular file (a device, pipe or socket).");
     EXPECT_EQ(engine.getLoadedPcmBankName(), shortName);

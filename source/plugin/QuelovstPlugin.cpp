@@ -1,0 +1,16 @@
+#include "plugin/QuelovstPlugin.h"
+
+#include "editor/PluginEditor.h"
+#include "editor/StandaloneEditor.h"
+
+juce::AudioProcessorEditor* QuelovstPlugin::createEditor()
+{
+    if (wrapperType == wrapperType_Standalone)
+        return new StandaloneEditor(*this, quelo::standalone::midiSink());
+    return new ZYRVSTAudioProcessorEditor(*this);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new QuelovstPlugin();
+}
