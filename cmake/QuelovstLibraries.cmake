@@ -1,7 +1,7 @@
 # The instrument's libraries, each a folder set of source/ with one-way dependencies:
 #
-#   quelovst-dsp     engine/ effects/                  the voice and the effect rack; JUCE's core,
-#                                                      audio basics and dsp modules only
+#   quelovst-dsp     engine/ effects/                  the voice and the effect rack; its code uses
+#                                                      JUCE's core, audio basics and dsp modules only
 #   quelovst-core    common/ banks/ presets/ processor/ the processor, parameters, state, import,
 #                                                      MIDI learn, sleep, PCM bank files, the file layer
 #   quelovst-ui      editor/                           the window
@@ -28,9 +28,28 @@ if(TARGET PkgConfig::QUELOVST_SYSTEM_CODECS)
 elseif(TARGET PkgConfig::QUELOVST_SYSTEM_IMAGE_LIBS)
   target_link_libraries(quelovst-juce PUBLIC PkgConfig::QUELOVST_SYSTEM_IMAGE_LIBS)
 endif()
-# The plug-in's definitions (its name, formats and JUCE settings) as juce_add_plugin gave them.
-get_target_property(quelovst_plugin_definitions Quelovst COMPILE_DEFINITIONS)
-target_compile_definitions(quelovst-juce PRIVATE ${quelovst_plugin_definitions})
+# JUCE 8 links the plug-in client's module into the shared code, and through its dependencies every
+# module it needs, which quelovst-juce compiles already: only the module's headers and settings stay.
+get_target_property(quelovst_shared_links Quelovst LINK_LIBRARIES)
+if("juce::juce_audio_plugin_client" IN_LIST quelovst_shared_links)
+  list(REMOVE_ITEM quelovst_shared_links juce::juce_audio_plugin_client)
+  set_property(TARGET Quelovst PROPERTY LINK_LIBRARIES ${quelovst_shared_links})
+  get_target_property(quelovst_shared_interface Quelovst INTERFACE_LINK_LIBRARIES)
+  if(quelovst_shared_interface)
+    list(REMOVE_ITEM quelovst_shared_interface "$<LINK_ONLY:juce::juce_audio_plugin_client>")
+    set_property(TARGET Quelovst PROPERTY INTERFACE_LINK_LIBRARIES ${quelovst_shared_interface})
+  endif()
+  target_include_directories(Quelovst PRIVATE
+    $<TARGET_PROPERTY:juce::juce_audio_plugin_client,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_definitions(Quelovst PRIVATE
+    $<TARGET_PROPERTY:juce::juce_audio_plugin_client,INTERFACE_COMPILE_DEFINITIONS>)
+endif()
+
+# The plug-in's definitions (its name, formats and JUCE settings) as juce_add_plugin and
+# cmake/QuelovstPlugin.cmake gave them. They are read here, once: cmake/QuelovstPlugin.cmake stops
+# the configuration if the shared code is given another definition later.
+get_target_property(QUELOVST_PLUGIN_DEFINITIONS Quelovst COMPILE_DEFINITIONS)
+target_compile_definitions(quelovst-juce PRIVATE ${QUELOVST_PLUGIN_DEFINITIONS})
 # Everything compiled against these modules sees the same headers and macros they were compiled with.
 target_include_directories(quelovst-juce INTERFACE $<TARGET_PROPERTY:quelovst-juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions(quelovst-juce INTERFACE $<TARGET_PROPERTY:quelovst-juce,COMPILE_DEFINITIONS>)

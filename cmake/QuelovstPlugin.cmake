@@ -67,3 +67,11 @@ if(QUELOVST_BUILD_CLAP AND NOT (QUELOVST_SANITIZE_ADDRESS OR QUELOVST_SANITIZE_R
   include(cmake/QuelovstClap.cmake)
 endif()
 
+# The instrument's libraries and JUCE's modules were compiled with the shared code's definitions as
+# they stood when cmake/QuelovstLibraries.cmake read them; one given later would reach only the
+# shared code, and the two would see JUCE differently.
+get_target_property(quelovst_definitions_now Quelovst COMPILE_DEFINITIONS)
+if(NOT quelovst_definitions_now STREQUAL QUELOVST_PLUGIN_DEFINITIONS)
+  message(FATAL_ERROR "The plug-in's shared code was given compile definitions after cmake/QuelovstLibraries.cmake "
+    "read them; give them before that file is included.")
+endif()

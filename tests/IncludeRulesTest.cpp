@@ -41,7 +41,9 @@ const std::map<std::string, const Library*> libraryOf{
 TEST(IncludeRules, EachFolderIncludesOnlyItsLibraryAndTheLibrariesBelow)
 {
     const fs::path root = QUELOVST_SOURCE_DIR;
-    const std::regex ownInclude(R"(^\s*#\s*include\s+"([a-z]+)/)");
+    // Either bracket: source/ is on every library's include path.
+    const std::regex ownInclude(R"(^\s*#\s*include\s*[<"]([a-z]+)/)");
+    const std::regex climbingInclude(R"(^\s*#\s*include\s*[<"][^>"]*\.\.)");
     const std::regex juceInclude(R"(^\s*#\s*include\s+<(juce_[a-z_]+)/)");
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(root))
@@ -58,7 +60,8 @@ TEST(IncludeRules, EachFolderIncludesOnlyItsLibraryAndTheLibrariesBelow)
         while (std::getline(in, line))
         {
             std::smatch match;
-            if (std::regex_search(line, match, ownInclude))
+            EXPECT_FALSE(std::regex_search(line, climbingInclude)) << entry.path().string() << ": " << line;
+            if (std::regex_search(line, match, ownInclude) && libraryOf.contains(match[1].str()))
                 EXPECT_TRUE(library.folders.contains(match[1].str()))
                     << entry.path().string() << " includes " << match[1].str() << "/";
             else if (std::regex_search(line, match, juceInclude) && !library.juceModules.empty())

@@ -220,7 +220,7 @@ void ZYRVSTAudioProcessorEditor::setWaveParameter(int index)
     auto* parameter = processorRef.apvts.getParameter(quelo::ids::wave);
     if (parameter == nullptr)
         return;
-    const int value = juce::jlimit(0, 75, index);
+    const int value = juce::jlimit(0, zyr::pcmSlotCount - 1, index);
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost(parameter->convertTo0to1((float) value));
     parameter->endChangeGesture();

@@ -27,6 +27,7 @@ enum class EffectType : int
 };
 
 inline constexpr int effectTypeCount = 16;
+static_assert(effectTypeCount == static_cast<int>(EffectType::highPass) + 1);
 
 constexpr int indexOf(EffectType type) noexcept
 {

@@ -27,6 +27,7 @@ enum class OscModel : int
 };
 
 inline constexpr int oscModelCount = 16;
+static_assert(oscModelCount == static_cast<int>(OscModel::audioInComb) + 1);
 
 /** The parameter value of a model, for the places that hold it as a number (templates, tables). */
 constexpr int indexOf(OscModel model) noexcept

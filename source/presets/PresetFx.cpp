@@ -1,5 +1,6 @@
 #include "presets/PresetFx.h"
 
+#include "effects/EffectType.h"
 #include "presets/ImportMessages.h"
 
 #include <cmath>
@@ -40,7 +41,7 @@ juce::Result readPresetFx(const juce::DynamicObject& preset, PresetFx& out)
     for (int n = 0; n < 3; ++n)
     {
         const auto* slot = slots->getReference(n).getDynamicObject();
-        if (slot == nullptr || !isWholeNumberIn(slot->getProperty("type"), 0.0, 15.0) ||
+        if (slot == nullptr || !isWholeNumberIn(slot->getProperty("type"), 0.0, quelo::effectTypeCount - 1.0) ||
             !isWholeNumberIn(slot->getProperty("edit1"), 0.0, 127.0) ||
             !isWholeNumberIn(slot->getProperty("edit2"), 0.0, 127.0))
             return juce::Result::fail(importtext::fxSlotInvalid(n + 1));

@@ -10,8 +10,8 @@ namespace
 constexpr auto parameterIds = []
 {
     std::array<const char*, audioParameterCount> idsByParameter{};
-    for (const auto& spec : parameters::table)
-        idsByParameter[(size_t) spec.which] = spec.id;
+    for (const auto& row : parameters::table)
+        idsByParameter[(size_t) row.which] = row.id;
     return idsByParameter;
 }();
 } // namespace

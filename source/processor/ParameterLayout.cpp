@@ -6,30 +6,30 @@ juce::AudioProcessorValueTreeState::ParameterLayout ZYRVSTAudioProcessor::create
 {
     using quelo::parameters::Kind;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    for (const auto& spec : quelo::parameters::table)
+    for (const auto& row : quelo::parameters::table)
     {
-        const juce::ParameterID id{ spec.id, quelo::ids::parameterVersion };
-        switch (spec.kind)
+        const juce::ParameterID id{ row.id, quelo::ids::parameterVersion };
+        switch (row.kind)
         {
         case Kind::panel:
             layout.add(std::make_unique<quelo::PanelParameter>(
-                id, spec.name, juce::NormalisableRange<float>((float) spec.minimum, (float) spec.maximum, 1.0f),
-                spec.defaultValue));
+                id, row.name, juce::NormalisableRange<float>((float) row.minimum, (float) row.maximum, 1.0f),
+                row.defaultValue));
             break;
         case Kind::choice:
         {
             juce::StringArray texts;
-            for (const auto* text : spec.choices)
+            for (const auto* text : row.choices)
                 texts.add(text);
-            layout.add(std::make_unique<juce::AudioParameterChoice>(id, spec.name, texts, (int) spec.defaultValue));
+            layout.add(std::make_unique<juce::AudioParameterChoice>(id, row.name, texts, (int) row.defaultValue));
             break;
         }
         case Kind::integer:
-            layout.add(std::make_unique<juce::AudioParameterInt>(id, spec.name, spec.minimum, spec.maximum,
-                                                                 (int) spec.defaultValue));
+            layout.add(std::make_unique<juce::AudioParameterInt>(id, row.name, row.minimum, row.maximum,
+                                                                 (int) row.defaultValue));
             break;
         case Kind::toggle:
-            layout.add(std::make_unique<juce::AudioParameterBool>(id, spec.name, spec.defaultValue != 0.0f));
+            layout.add(std::make_unique<juce::AudioParameterBool>(id, row.name, row.defaultValue != 0.0f));
             break;
         }
     }

@@ -33,7 +33,7 @@ enum class Group
     fxEngine,
 };
 
-struct Spec
+struct Row
 {
     AudioParameter which;
     const char* id;
@@ -88,23 +88,23 @@ inline constexpr std::array<const char*, 6> modDestinations{
 };
 
 template <size_t N>
-constexpr Spec choice(AudioParameter which, const char* id, const char* name, const std::array<const char*, N>& texts,
-                      Group group)
+constexpr Row choice(AudioParameter which, const char* id, const char* name, const std::array<const char*, N>& texts,
+                     Group group)
 {
     return { which, id, name, Kind::choice, 0, (int) N - 1, 0.0f, texts, group };
 }
 
-constexpr Spec panel(AudioParameter which, const char* id, const char* name, float defaultValue, Group group)
+constexpr Row panel(AudioParameter which, const char* id, const char* name, float defaultValue, Group group)
 {
     return { which, id, name, Kind::panel, 0, 127, defaultValue, {}, group };
 }
 
-constexpr Spec toggle(AudioParameter which, const char* id, const char* name, Group group)
+constexpr Row toggle(AudioParameter which, const char* id, const char* name, Group group)
 {
     return { which, id, name, Kind::toggle, 0, 1, 0.0f, {}, group };
 }
 
-constexpr std::array<Spec, 3> fxSlotSpecs(const FxSlotIds& slot)
+constexpr std::array<Row, 3> fxSlotRows(const FxSlotIds& slot)
 {
     return { { choice(slot.type, slot.typeId, slot.typeName, effectTypeNames, Group::fxEngine),
                panel(slot.edit1, slot.edit1Id, slot.edit1Name, 64.0f, Group::fxEngine),
@@ -115,9 +115,9 @@ constexpr auto makeTable()
 {
     using P = AudioParameter;
     using G = Group;
-    std::array<Spec, audioParameterCount> table{};
+    std::array<Row, audioParameterCount> table{};
     size_t n = 0;
-    const auto add = [&table, &n](const Spec& spec) { table[n++] = spec; };
+    const auto add = [&table, &n](const Row& row) { table[n++] = row; };
 
     add(choice(P::oscType, ids::oscType, "Oscillator Type", oscModelNames, G::synthOscillator));
     add({ P::wave, ids::wave, "Wave / PCM", Kind::integer, 0, zyr::pcmSlotCount - 1, 0.0f, {}, G::synthOscillator });
@@ -135,8 +135,8 @@ constexpr auto makeTable()
     add(toggle(P::roll, ids::roll, "Roll", G::partCommon));
     add(choice(P::rollType, ids::rollType, "Roll Type", rollTypes, G::partCommon));
     for (const auto& slot : fxSlots)
-        for (const auto& spec : fxSlotSpecs(slot))
-            add(spec);
+        for (const auto& row : fxSlotRows(slot))
+            add(row);
     add(choice(P::fxSelect, ids::fxSelect, "FX Select", fxSelects, G::fxEngine));
     add(choice(P::fxChain, ids::fxChain, "FX Chain", fxChains, G::fxEngine));
     add(choice(P::modType, ids::modType, "Mod Type", modTypes, G::modulation));
@@ -152,20 +152,20 @@ constexpr auto makeTable()
 inline constexpr auto table = detail::makeTable();
 
 /** The description of one of the audio's parameters. */
-constexpr const Spec& specOf(AudioParameter which)
+constexpr const Row& rowOf(AudioParameter which)
 {
-    for (const auto& spec : table)
-        if (spec.which == which)
-            return spec;
+    for (const auto& row : table)
+        if (row.which == which)
+            return row;
     return table[0]; // not reached: the table holds every parameter, as checked below
 }
 
 constexpr bool tableHoldsEveryParameterOnce()
 {
     std::array<int, audioParameterCount> seen{};
-    for (const auto& spec : table)
-        if ((size_t) spec.which < audioParameterCount)
-            ++seen[(size_t) spec.which];
+    for (const auto& row : table)
+        if ((size_t) row.which < audioParameterCount)
+            ++seen[(size_t) row.which];
     for (const int count : seen)
         if (count != 1)
             return false;
@@ -182,7 +182,7 @@ constexpr bool engineDefaultsMatch()
 {
     using P = AudioParameter;
     constexpr zyr::Params engine{};
-    const auto same = [](P which, float value) { return specOf(which).defaultValue == value; };
+    const auto same = [](P which, float value) { return rowOf(which).defaultValue == value; };
     return same(P::oscType, (float) engine.oscType) && same(P::wave, (float) engine.wave) &&
            same(P::tune, engine.tune) && same(P::edit1, engine.edit1) && same(P::edit2, engine.edit2) &&
            same(P::glide, engine.glide) && same(P::filterType, (float) engine.filterType) &&

@@ -106,17 +106,17 @@ zyr::Params ZYRVSTAudioProcessor::voiceParamsFrom(const quelo::ParameterSnapshot
 quelo::RackSettings ZYRVSTAudioProcessor::rackSettingsFrom(const quelo::ParameterSnapshot& values)
 {
     using P = quelo::AudioParameter;
-    using quelo::parameters::specOf;
+    using quelo::parameters::rowOf;
     const auto read = [&values](P parameter)
     {
-        const auto& spec = specOf(parameter);
-        return quelo::finiteOr(values[parameter], spec.defaultValue);
+        const auto& row = rowOf(parameter);
+        return quelo::finiteOr(values[parameter], row.defaultValue);
     };
     // A value beyond its range would index past the rack's tables.
     const auto index = [&read](P parameter)
     {
-        const auto& spec = specOf(parameter);
-        return (int) juce::jlimit((float) spec.minimum, (float) spec.maximum, read(parameter));
+        const auto& row = rowOf(parameter);
+        return (int) juce::jlimit((float) row.minimum, (float) row.maximum, read(parameter));
     };
 
     quelo::RackSettings settings;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/AudioParameters.h"
+#include "processor/ParameterTable.h"
 
 #include <array>
 
@@ -62,4 +63,16 @@ constexpr bool remoteControlPagesCoverEveryParameter()
     return true;
 }
 static_assert(remoteControlPagesCoverEveryParameter());
+
+/** Whether each page holds the parameters of one panel of the window, as the table places them. */
+constexpr bool remoteControlPagesFollowThePanels()
+{
+    for (const auto& page : remoteControlPages)
+        for (const auto parameter : page.parameters)
+            if (parameter != noParameter &&
+                parameters::rowOf(parameter).group != parameters::rowOf(page.parameters[0]).group)
+                return false;
+    return true;
+}
+static_assert(remoteControlPagesFollowThePanels());
 } // namespace quelo

@@ -123,16 +123,15 @@ TEST(ParameterLayout, ChoiceListsAreTheInstrumentsOwn)
     auto choices = [&](const char* id)
     { return dynamic_cast<juce::AudioParameterChoice*>(processor.apvts.getParameter(id))->choices; };
 
+    EXPECT_EQ(choices("oscType").joinIntoString("|"),
+              "Wave Form|Dual OSC|Chord OSC|Unison OSC|Ring Mod|OSC Sync|Cross Mod|VPM OSC|Wave Shaping|"
+              "Additive OSC|Comb OSC|Formant OSC|Noise OSC|PCM OSC + Comb|PCM OSC + WS|Audio In + Comb");
     EXPECT_EQ(choices("oscType"), zyr::Engine::oscillatorNames());
-    EXPECT_EQ(choices("oscType").size(), 16);
-    EXPECT_EQ(choices("oscType")[15], "Audio In + Comb");
     for (const char* id : { "fx1Type", "fx2Type", "fx3Type" })
-    {
-        EXPECT_EQ(choices(id).size(), 16);
-        EXPECT_EQ(choices(id)[0], "REVERB");
-        EXPECT_EQ(choices(id)[15], "HPF");
-        EXPECT_EQ(choices(id), choices("fx1Type"));
-    }
+        EXPECT_EQ(choices(id).joinIntoString("|"),
+                  "REVERB|BPM SYNC DELAY|SHORT DELAY|MOD DELAY|GRAIN SHIFTER|CHO/FLG|PHASER|RING MOD|TALKING MOD|"
+                  "PITCH SHIFTER|COMPRESSOR|DISTORTION|DECIMATOR|EQ|LPF|HPF")
+            << id;
     EXPECT_EQ(choices("fxSelect").joinIntoString("|"), "None|FX1|FX2|FX3|FX1+FX2|FX2+FX3|FX1+FX2+FX3");
     EXPECT_EQ(choices("fxChain").joinIntoString("|"), "Direct routing|Unchained|FX1 > FX2|FX2 > FX3|FX1 > FX2 > FX3");
     EXPECT_EQ(choices("modDest").joinIntoString("|"), "Pitch|OSC Edit 1|OSC Edit 2|Cutoff|Amp|Pan");
