@@ -49,6 +49,9 @@ endif()
 
 # JUCE and the instrument's libraries (source/); the shared code holds only what makes them a plug-in.
 include(cmake/QuelovstLibraries.cmake)
+target_sources(Quelovst PRIVATE "${CMAKE_SOURCE_DIR}/source/plugin/PluginEntry.cpp")
+set_source_files_properties("${CMAKE_SOURCE_DIR}/source/plugin/PluginEntry.cpp"
+  PROPERTIES COMPILE_OPTIONS "${QUELOVST_WARNINGS}")
 target_link_libraries(Quelovst PRIVATE quelovst-plugin)
 
 # The standalone application hands its audio player's MIDI collector to the keyboard strip.

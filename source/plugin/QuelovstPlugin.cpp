@@ -9,8 +9,3 @@ juce::AudioProcessorEditor* QuelovstPlugin::createEditor()
         return new StandaloneEditor(*this, quelo::standalone::midiSink());
     return new ZYRVSTAudioProcessorEditor(*this);
 }
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new QuelovstPlugin();
-}
