@@ -3,6 +3,7 @@
 #include "editor/PluginEditor.h"
 #include "editor/ValueTexts.h"
 #include "effects/FxSlotState.h"
+#include "engine/Lfo.h"
 #include "engine/OscModel.h"
 #include "processor/ParameterIds.h"
 
@@ -89,7 +90,7 @@ juce::String ZYRVSTAudioProcessorEditor::modSpeedText(double value) const
 {
     if (rawIndex(processorRef.apvts, quelo::ids::bpmSync) == 0)
         return quelo::valuetext::wholeNumber(value);
-    return quelo::valuetext::noteValueOfBeats(zyr::Engine::syncedLfoBeats((float) value));
+    return quelo::valuetext::noteValueOfBeats(zyr::Lfo::syncedBeats((float) value));
 }
 
 double ZYRVSTAudioProcessorEditor::modSpeedValue(const juce::String& text) const

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/Envelope.h"
+#include "engine/Lfo.h"
 #include "engine/OscModel.h"
 #include "engine/PcmBankStore.h"
+#include "engine/Roll.h"
 #include "engine/VoiceFilter.h"
 #include "engine/ZyrParams.h"
 
@@ -20,9 +23,10 @@ namespace zyr
 {
 /** The instrument's single monophonic voice.
 
-    Member functions are grouped by concern across several source files:
-    lifecycle and parameters, notes and pitch, envelope/LFO/roll, filter and
-    drive, render loop, classic oscillator models, comb/formant/noise models. */
+    It holds the envelope, the LFO, the roll and the PCM bank's hand-over as classes of their own;
+    its member functions are grouped by concern across several source files: lifecycle and
+    parameters, notes and pitch, the ties to the envelope, LFO and roll, filter and drive, render
+    loop, classic oscillator models, comb/formant/noise models. */
 class Engine
 {
 public:
@@ -78,20 +82,10 @@ public:
     double glideSeconds() const;
     static bool approximatelyEqual(float a, float b);
 
-    // Envelope, LFO and roll (ZyrEngineModulation.inl)
+    // The envelope, LFO and roll with the panel's values (ZyrEngineModulation.inl)
     void triggerEg();
     float nextEgSample();
-    float mappedEgSeconds(float egTime) const;
     float nextLfo(double bpm);
-    float mappedLfoHz(float speed, double bpm) const;
-    /** With BPM SYNC on, the beats one LFO cycle lasts for a SPEED value: 4 (a whole note) down to
-        1/32 of a beat (a 1/128 note). */
-    static double syncedLfoBeats(float speed);
-    void retriggerCurrentNote();
-    void armNextRollTrigger(double bpm);
-    void stepRoll(double bpm);
-    static int64_t rollIntervalSamples(double sampleRate, double bpm, int divisions);
-    static int64_t rollGateLength(int64_t interval);
 
     // Drive and filter (ZyrEngineFilter.inl)
     float processFilter(float input, float cutoffOffset);
@@ -143,13 +137,13 @@ public:
     float getCurrentVelocity() const noexcept { return currentVelocity; }
     const std::vector<NoteState>& getHeldNotes() const noexcept { return heldNotes; }
     bool isGateOpen() const noexcept { return gate; }
-    bool isRollGateOpen() const noexcept { return rollGateOpen; }
-    float getEgLevel() const noexcept { return egLevel; }
-    int64_t getEgSamplesLeft() const noexcept { return egSamplesLeft; }
+    bool isRollGateOpen() const noexcept { return roll.isGateOpen(); }
+    float getEgLevel() const noexcept { return envelope.currentLevel(); }
+    int64_t getEgSamplesLeft() const noexcept { return envelope.remainingSamples(); }
     double getOscPhase(int index) const noexcept { return oscPhase[(size_t) index]; }
     double getPcmPosition() const noexcept { return pcmPosition; }
     int getPcmCachedZone() const noexcept { return pcmCachedZone; }
-    double getLfoPhase() const noexcept { return lfoPhase; }
+    double getLfoPhase() const noexcept { return lfo.currentPhase(); }
 
 private:
     struct Modulation
@@ -184,7 +178,7 @@ private:
         bool valid = false;
     };
 
-    Modulation routeModulation(float lfo) const;
+    Modulation routeModulation(float lfoValue) const;
 
     /** The two edits as the models read them: within range, and edit 1 as a fraction too. */
     struct Edits
@@ -261,7 +255,8 @@ private:
     float nextLfoValue();
     /** One step of the LFO whose value is not needed: the same state afterwards as nextLfoValue. */
     void skipLfoValue();
-    void advanceLfoPhase();
+    /** One sample of the roll, striking the note again when its clock says so. */
+    void stepRoll(double bpm);
     void moveToPitch(float frequency, bool allowGlide);
     void restartPcmPlayback(int note);
     /** Whether a model can draw from the noise generator that the noise LFO shares. */
@@ -318,19 +313,14 @@ private:
     float noiseHeld = 0.0f;
     float noiseSmoothed = 0.0f;
     int noiseHoldCounter = 0;
-    double lfoPhase = 0.0;
+    Lfo lfo;
     float oscHz = 0.0f; // frequency of the sample being rendered, for nextWave
 
     float lastGlide = -1.0f;
     bool prepared = false;
     bool gate = false;
-    float egLevel = 0.0f;
-    float egMul = 0.0f;
-    int64_t egSamplesLeft = 0;
-    bool rollArmPending = false;
-    bool rollGateOpen = false;
-    int64_t rollGateSamples = 0;
-    int64_t rollSamplesToNext = 0;
+    Envelope envelope;
+    Roll roll;
 
     PcmBankStore bankStore;
     const PcmBank* renderBank = nullptr; // render thread only, valid while announced to bankStore
@@ -369,11 +359,6 @@ private:
         float driveGain = 1.0f;        // k of the soft clip
         float driveNorm = 0.76159416f; // tanh(k)
         float resonanceQ = 0.5f;
-        double lfoBpm = -1.0; // the tempo, speed and sync the LFO rate was computed for
-        float lfoSpeed = -1.0f;
-        bool lfoSynced = false;
-        float lfoHz = 0.0f;
-        double lfoStep = 0.0;         // lfoHz / sampleRate
         float modulationDepth = 0.0f; // the LFO's depth, -1..+1
     };
     ParameterConstants constants;

@@ -20,7 +20,7 @@ void Engine::prepare(double newSampleRate, int maximumBlockSize)
     sampleRate = newSampleRate;
     sampleRateF = (float) sampleRate;
     filterCutoffLimit = juce::jmax(20.0f, 0.45f * sampleRateF);
-    constants.lfoBpm = std::numeric_limits<double>::quiet_NaN(); // the LFO's step depends on the rate
+    lfo.forgetRate(); // its step depends on the rate
     juce::ignoreUnused(maximumBlockSize);
     filter.prepare(sampleRate);
     filterCutoffSet = filterResonanceSet = -1.0f;
@@ -39,18 +39,15 @@ void Engine::reset()
     currentNote = -1;
     currentVelocity = 0.0f;
     gate = false;
-    egLevel = 0.0f;
-    egMul = 0.0f;
-    egSamplesLeft = 0;
-    rollArmPending = rollGateOpen = false;
-    rollGateSamples = rollSamplesToNext = 0;
+    envelope.reset();
+    roll.stop();
     resetPcmPlayback();
     oscPhase.fill(0.0);
     combBuffer.fill(0.0f);
     combWritePos = 0;
     noiseHeld = noiseSmoothed = 0.0f;
     noiseHoldCounter = 0;
-    lfoPhase = 0.0;
+    lfo.reset();
     idleSamples = 0;
 }
 
@@ -71,18 +68,17 @@ void Engine::setParams(const Params& newParams)
     const bool divisionsChanged = params.rollDivisions != oldDivisions;
     if (oldRoll && !params.roll)
     {
-        rollArmPending = rollGateOpen = false;
-        rollGateSamples = rollSamplesToNext = 0;
+        roll.stop();
     }
     else if (oldRoll && params.roll)
     {
         if (divisionsChanged)
-            rollArmPending = true;
+            roll.rearm();
     }
     else if (!oldRoll && params.roll)
     {
         if (gate || divisionsChanged)
-            rollArmPending = true;
+            roll.rearm();
     }
 
     if (!prepared)

@@ -90,7 +90,7 @@ void Engine::noteOn(int note, float velocity)
     restartPcmPlayback(note);
     triggerEg();
     if (params.roll)
-        rollArmPending = rollGateOpen = true;
+        roll.start();
 }
 
 void Engine::noteOff(int note)
@@ -102,8 +102,7 @@ void Engine::noteOff(int note)
     if (heldNotes.empty())
     {
         gate = false;
-        rollArmPending = rollGateOpen = false;
-        rollGateSamples = rollSamplesToNext = 0;
+        roll.stop();
         return;
     }
 
@@ -118,10 +117,8 @@ void Engine::panic()
     heldNotes.clear();
     currentNote = -1;
     gate = false;
-    egLevel = 0.0f;
-    egSamplesLeft = 0;
-    rollArmPending = rollGateOpen = false;
-    rollGateSamples = rollSamplesToNext = 0;
+    envelope.silence();
+    roll.stop();
 }
 
 void Engine::restartPcmPlayback(int note)

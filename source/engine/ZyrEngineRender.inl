@@ -41,9 +41,9 @@ bool isChannelMessage(const juce::MidiMessageMetadata& event)
 }
 } // namespace
 
-Engine::Modulation Engine::routeModulation(float lfo) const
+Engine::Modulation Engine::routeModulation(float lfoValue) const
 {
-    const float m = lfo * constants.modulationDepth;
+    const float m = lfoValue * constants.modulationDepth;
 
     Modulation mod;
     mod.edit1 = params.edit1;
@@ -214,7 +214,7 @@ void Engine::finishControlStep(const BlockConstants& block, ControlStep& step)
     if (params.ampEg)
         step.level = env;
     else
-        step.level = (params.roll ? rollGateOpen : gate) ? 1.0f : 0.0f;
+        step.level = (params.roll ? roll.isGateOpen() : gate) ? 1.0f : 0.0f;
 }
 
 void Engine::updateBlockSetup()

@@ -298,17 +298,13 @@ TEST_F(EditorTest, WithBpmSyncOnSpeedShowsTheNoteValueTheLfoRunsAt)
     EXPECT_EQ(textAt(e.modSpeedDial, 100), "100") << "free running: the panel value";
 
     set("bpmSync", 1.0f);
-    zyr::Engine engine;
-    zyr::Params params;
-    params.bpmSync = true;
-    engine.setParams(params);
     for (int speed = 0; speed <= 127; ++speed)
     {
         // At 120 BPM a 1/N note lasts 2 / N s: the LFO must run at N / 2 Hz.
         const auto text = textAt(e.modSpeedDial, speed);
         ASSERT_TRUE(text.startsWith("1/")) << speed << ": " << text;
         const double notes = text.fromFirstOccurrenceOf("/", false, false).getDoubleValue();
-        EXPECT_NEAR(engine.mappedLfoHz((float) speed, 120.0), notes / 2.0, 1e-4) << speed << ": " << text;
+        EXPECT_NEAR(zyr::Lfo::mappedHz((float) speed, true, 120.0), notes / 2.0, 1e-4) << speed << ": " << text;
     }
     EXPECT_EQ(textAt(e.modSpeedDial, 0), "1/1");
     EXPECT_EQ(textAt(e.modSpeedDial, 127), "1/128");

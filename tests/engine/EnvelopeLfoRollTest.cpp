@@ -255,12 +255,12 @@ TEST(Roll, WithoutAPositionOrTempoRollRunsAt120Bpm)
 
 TEST(Roll, IntervalAndGateFormulas)
 {
-    EXPECT_EQ(zyr::Engine::rollIntervalSamples(48000.0, 120.0, 2), 3000);
-    EXPECT_EQ(zyr::Engine::rollIntervalSamples(48000.0, 1.0, 2), 3000) << "tempo at or below 1 BPM counts as 120";
-    EXPECT_EQ(zyr::Engine::rollIntervalSamples(48000.0, 120.0, 9), 1500) << "divisions limited to 4";
-    EXPECT_EQ(zyr::Engine::rollIntervalSamples(10.0, 1000.0, 4), 1) << "at least one sample";
-    EXPECT_EQ(zyr::Engine::rollGateLength(3000), 1860);
-    EXPECT_EQ(zyr::Engine::rollGateLength(1), 1);
+    EXPECT_EQ(zyr::Roll::intervalSamples(48000.0, 120.0, 2), 3000);
+    EXPECT_EQ(zyr::Roll::intervalSamples(48000.0, 1.0, 2), 3000) << "tempo at or below 1 BPM counts as 120";
+    EXPECT_EQ(zyr::Roll::intervalSamples(48000.0, 120.0, 9), 1500) << "divisions limited to 4";
+    EXPECT_EQ(zyr::Roll::intervalSamples(10.0, 1000.0, 4), 1) << "at least one sample";
+    EXPECT_EQ(zyr::Roll::gateLength(3000), 1860);
+    EXPECT_EQ(zyr::Roll::gateLength(1), 1);
 }
 
 TEST(Roll, TheAmplifierFollowsTheRollGate)
