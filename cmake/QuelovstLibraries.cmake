@@ -75,11 +75,30 @@ quelovst_add_library(quelovst-dsp quelovst-juce
 # may then inline (nearbyint, llround) round as the library does, as the rounding mode never changes.
 set_source_files_properties(source/engine/ZyrEngineVoice.cpp PROPERTIES COMPILE_OPTIONS -fno-math-errno)
 
+# The file layer, and where an install keeps the factory sounds, have one interface and an
+# implementation per system.
+if(WIN32)
+  set(QUELOVST_SYSTEM_FILES
+    source/common/InputFilesWindows.cpp
+    source/common/OutputFilesWindows.cpp
+    source/common/RunningBinaryWindows.cpp
+    source/common/WindowsFiles.cpp
+    source/common/UserFoldersWindows.cpp
+    source/presets/FactoryLibraryWindows.cpp)
+else()
+  set(QUELOVST_SYSTEM_FILES
+    source/common/InputFilesPosix.cpp
+    source/common/OutputFilesPosix.cpp
+    source/common/RunningBinaryPosix.cpp
+    source/common/UserFoldersPosix.cpp
+    source/presets/FactoryLibraryPosix.cpp)
+endif()
+
 quelovst_add_library(quelovst-core quelovst-dsp
   source/common/InputLimits.cpp
   source/common/InputFiles.cpp
-  source/common/OutputFiles.cpp
-  source/common/RunningBinary.cpp
+  source/common/WindowsNames.cpp
+  ${QUELOVST_SYSTEM_FILES}
   source/banks/PcmBankLoader.cpp
   source/banks/PcmSampleDecoder.cpp
   source/presets/PatternDumpReceiver.cpp
@@ -87,7 +106,6 @@ quelovst_add_library(quelovst-core quelovst-dsp
   source/presets/PresetImport.cpp
   source/presets/Randomiser.cpp
   source/presets/SoundPhrases.cpp
-  source/presets/FactoryLibrary.cpp
   source/processor/PluginProcessor.cpp
   source/processor/ParameterLayout.cpp
   source/processor/ProcessorState.cpp

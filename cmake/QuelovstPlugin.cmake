@@ -25,7 +25,8 @@ juce_add_plugin(Quelovst
   COPY_PLUGIN_AFTER_BUILD FALSE
   VST3_CATEGORIES Instrument Synth
   LV2URI "https://quelovst.org/plugins/quelovst"
-  FORMATS Standalone VST3 LV2)
+  FORMATS ${QUELOVST_FORMATS}
+  ${QUELOVST_PLUGIN_PLATFORM_OPTIONS})
 
 target_compile_definitions(Quelovst
   PUBLIC
@@ -33,12 +34,11 @@ target_compile_definitions(Quelovst
     JUCE_USE_CURL=0
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
-    # The standalone application can play through a JACK server (loaded at run time if present).
-    JUCE_JACK=1
+    ${QUELOVST_PLATFORM_DEFINITIONS}
     # Debian's JUCE would otherwise define the URI as the product name.
     JucePlugin_LV2URI="https://quelovst.org/plugins/quelovst")
 
-if(NOT TARGET PkgConfig::QUELOVST_SYSTEM_CODECS)
+if(NOT TARGET PkgConfig::QUELOVST_SYSTEM_CODECS AND QUELOVST_SYSTEM_CODECS_WANTED)
   # A JUCE source tree would compile its own copies of these libraries into every program and
   # plug-in; the system's are used instead, as Debian's JUCE does and as Debian's policy asks.
   find_package(PkgConfig REQUIRED)
@@ -59,7 +59,9 @@ target_sources(Quelovst_Standalone PRIVATE "${CMAKE_SOURCE_DIR}/source/standalon
 set_source_files_properties("${CMAKE_SOURCE_DIR}/source/standalone/StandaloneMidiSink.cpp"
   PROPERTIES COMPILE_OPTIONS "${QUELOVST_WARNINGS}")
 
-include(cmake/QuelovstLv2.cmake)
+if(TARGET Quelovst_LV2)
+  include(cmake/QuelovstLv2.cmake)
+endif()
 # The ThreadSanitizer build keeps the CLAP wrapper, whose host tests play on one thread while
 # another saves, loads and opens the window; the other sanitizer and fuzz builds leave it out, as
 # they leave out installing.

@@ -3,11 +3,12 @@
 #   install-deps.sh app            building the app, the plug-ins and the tools, and packaging them
 #   install-deps.sh test           the above, and what the tests, sanitizers and fuzzers add
 #   install-deps.sh install-check  what scripts/check-install.sh needs to make a clean Debian root
+#   install-deps.sh windows        cross-building for Windows, its tests under Wine, and its installer
 # A musician who only builds and plays gets no compiler but g++, no JACK server and no test host.
 set -euo pipefail
 
 usage() {
-  echo "usage: $0 app|test|install-check" >&2
+  echo "usage: $0 app|test|install-check|windows" >&2
   exit 2
 }
 [ $# -eq 1 ] || usage
@@ -37,11 +38,20 @@ test=(
   lintian desktop-file-utils appstream man-db
 )
 install_check=(mmdebstrap uidmap) # uidmap: mmdebstrap without root
+windows=(
+  cmake ccache git file
+  g++-mingw-w64-x86-64-posix
+  # the tests, cross-built from GoogleTest's sources, and the programs run under Wine, on a virtual
+  # display when they open windows
+  googletest wine wine64 xvfb xauth scrot xdotool imagemagick
+  nsis
+)
 
 case "$1" in
   app) packages=("${app[@]}") ;;
   test) packages=("${app[@]}" "${test[@]}") ;;
   install-check) packages=("${install_check[@]}") ;;
+  windows) packages=("${windows[@]}") ;;
   *) usage ;;
 esac
 

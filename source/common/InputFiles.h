@@ -2,10 +2,13 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <memory>
 
 /** Opening files from outside: only regular files are read, and opening never waits. A FIFO named
-    as a preset would otherwise block open() until a writer comes, in a host's message thread too. */
+    as a preset would otherwise block open() until a writer comes, in a host's message thread too;
+    on Windows a reserved device name (CON, NUL, COM1, \\.\...) is refused before anything opens it.
+    One interface, with an implementation for POSIX systems and one for Windows. */
 namespace quelo::input
 {
 /** Reads a regular file opened without blocking. It counts what it delivers, so a decoder's reads
@@ -31,9 +34,15 @@ public:
     juce::int64 getEndSignals() const noexcept { return endSignals; }
 
 private:
-    RegularFileStream(int descriptor, juce::int64 size) : fd(descriptor), length(size) {}
+    /** The system's handle: a file descriptor, or a Windows HANDLE. */
+    using NativeHandle = std::intptr_t;
+    RegularFileStream(NativeHandle opened, juce::int64 size) : handle(opened), length(size) {}
 
-    int fd = -1;
+    /** Up to maxBytes (more than 0) from the file, fewer only at its end or on an error. */
+    int readNative(char* destination, int maxBytes);
+    bool seekNative(juce::int64 newPosition);
+
+    NativeHandle handle = -1;
     juce::int64 length = 0;
     juce::int64 position = 0;
     juce::int64 delivered = 0;

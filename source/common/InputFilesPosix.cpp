@@ -1,6 +1,5 @@
 #include "common/InputFiles.h"
 
-#include "common/InputLimits.h"
 #include "common/InputMessages.h"
 
 #include <cerrno>
@@ -27,8 +26,8 @@ const char* reasonForError(int error)
 
 RegularFileStream::~RegularFileStream()
 {
-    if (fd >= 0)
-        ::close(fd);
+    if (handle >= 0)
+        ::close((int) handle);
 }
 
 std::unique_ptr<RegularFileStream> RegularFileStream::open(const juce::File& file, juce::String& whyNot)
@@ -66,46 +65,24 @@ std::unique_ptr<RegularFileStream> RegularFileStream::open(const juce::File& fil
     return std::unique_ptr<RegularFileStream>(new RegularFileStream(fd, (juce::int64) info.st_size));
 }
 
-int RegularFileStream::read(void* destBuffer, int maxBytesToRead)
+int RegularFileStream::readNative(char* destination, int maxBytes)
 {
-    if (maxBytesToRead <= 0)
-        return 0;
-    auto* out = static_cast<char*>(destBuffer);
     int total = 0;
-    while (total < maxBytesToRead)
+    while (total < maxBytes)
     {
-        const auto got = ::read(fd, out + total, (size_t) (maxBytesToRead - total));
+        const auto got = ::read((int) handle, destination + total, (size_t) (maxBytes - total));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             break;
         total += (int) got;
     }
-    position += total;
-    delivered += total;
-    atEnd = total < maxBytesToRead;
-    if (total == 0)
-        ++endSignals;
     return total;
 }
 
-bool RegularFileStream::isExhausted()
+bool RegularFileStream::seekNative(juce::int64 newPosition)
 {
-    // The size taken at opening is not trusted alone: a decoder that asks again after a file was cut
-    // short would wait for ever for the bytes it was promised.
-    const bool exhausted = position >= length || atEnd;
-    if (exhausted)
-        ++endSignals;
-    return exhausted;
-}
-
-bool RegularFileStream::setPosition(juce::int64 newPosition)
-{
-    if (newPosition < 0 || ::lseek(fd, (off_t) newPosition, SEEK_SET) < 0)
-        return false;
-    position = newPosition;
-    atEnd = false;
-    return true;
+    return ::lseek((int) handle, (off_t) newPosition, SEEK_SET) >= 0;
 }
 
 juce::Result checkRegularFile(const juce::File& file)
@@ -115,23 +92,6 @@ juce::Result checkRegularFile(const juce::File& file)
         return juce::Result::fail(reasonForError(errno));
     if (const auto* reason = reasonForType(info.st_mode))
         return juce::Result::fail(reason);
-    return juce::Result::ok();
-}
-
-juce::Result readWholeFile(const juce::File& file, juce::MemoryBlock& data)
-{
-    juce::String whyNot;
-    const auto stream = RegularFileStream::open(file, whyNot);
-    if (stream == nullptr)
-        return juce::Result::fail(whyNot);
-
-    // The size a file reports can be wrong (a growing file), so the reading itself is bounded.
-    juce::MemoryOutputStream read;
-    read.preallocate((size_t) juce::jlimit<juce::int64>(0, maxFileBytes + 1, stream->getTotalLength()));
-    read.writeFromInputStream(*stream, maxFileBytes + 1);
-    if ((juce::int64) read.getDataSize() > maxFileBytes)
-        return juce::Result::fail(inputtext::tooLarge);
-    data = read.getMemoryBlock();
     return juce::Result::ok();
 }
 } // namespace quelo::input

@@ -93,6 +93,23 @@ Followed followLinks(const juce::File& target)
 }
 } // namespace
 
+NameHolds whatNameHolds(const juce::File& file)
+{
+    struct stat info = {};
+    if (::lstat(file.getFullPathName().toRawUTF8(), &info) != 0)
+        return NameHolds::nothing;
+    if (S_ISLNK(info.st_mode))
+        return NameHolds::link;
+    if (S_ISDIR(info.st_mode))
+        return NameHolds::folder;
+    return S_ISREG(info.st_mode) ? NameHolds::file : NameHolds::other;
+}
+
+bool errorsGoToATerminal()
+{
+    return ::isatty(STDERR_FILENO) != 0;
+}
+
 juce::Result writeWholeFile(const juce::File& target, const std::function<bool(const juce::File&)>& write,
                             LinkAtName link)
 {
@@ -134,9 +151,11 @@ juce::Result writeWholeFile(const juce::File& target, const std::function<bool(c
 
 FileLock::FileLock(const juce::File& lockFile)
 {
-    fd = ::open(lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    const int fd =
+        ::open(lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0)
         return;
+    handle = fd;
     for (int tries = 0; tries < 20 && !locked; ++tries)
     {
         locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
@@ -147,8 +166,8 @@ FileLock::FileLock(const juce::File& lockFile)
 
 FileLock::~FileLock()
 {
-    if (fd >= 0)
-        ::close(fd); // and with it the lock
+    if (handle >= 0)
+        ::close((int) handle); // and with it the lock
 }
 
 void removeTemporaryFilesOnInterrupt()

@@ -2,9 +2,9 @@
 
 #include "common/InputFiles.h"
 #include "common/OutputFiles.h"
+#include "common/UserFolders.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -117,13 +117,7 @@ juce::Result saveSetting(const juce::File& file, const char* key, const juce::St
 
 juce::File settingsFile()
 {
-    // JUCE's folder for user settings on Linux does not look at $XDG_CONFIG_HOME; the XDG rule is
-    // that an absolute path there takes the place of ~/.config.
-    juce::File folder = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory);
-    if (const char* configHome = std::getenv("XDG_CONFIG_HOME");
-        configHome != nullptr && juce::File::isAbsolutePath(juce::CharPointer_UTF8(configHome)))
-        folder = juce::File(juce::CharPointer_UTF8(configHome));
-    return folder.getChildFile("Quelovst").getChildFile("window.settings");
+    return quelo::userSettingsFolder().getChildFile("Quelovst").getChildFile("window.settings");
 }
 
 int loadZoom(const juce::File& file)

@@ -15,7 +15,8 @@ inline constexpr int defaultZoom = 100;
     nor rewritten. */
 inline constexpr int largestFile = 16 * 1024;
 
-/** ~/.config/Quelovst/window.settings, or under $XDG_CONFIG_HOME when set. */
+/** Quelovst/window.settings in the user's settings folder: ~/.config or $XDG_CONFIG_HOME on
+    Linux, %APPDATA% on Windows. */
 juce::File settingsFile();
 
 /** The zoom kept in the file; 100 when there is none, or the file is unreadable or holds no

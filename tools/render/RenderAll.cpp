@@ -2,14 +2,13 @@
 
 #include "RenderJob.h"
 #include "common/InputLimits.h"
+#include "common/OutputFiles.h"
 #include "presets/ImportMessages.h"
 #include "presets/PatternDumpReceiver.h"
 #include "presets/SoundPhrases.h"
 #include "processor/PluginProcessor.h"
 
 #include <cstdio>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quelo::render
 {
@@ -154,13 +153,14 @@ std::optional<cli::Failure> renderAll(const RenderOptions& options)
         // The names are the tool's own, so a link there was put in its way: it is never followed,
         // and one planted while the run goes on is replaced, not written through.
         const auto path = row.file.getFullPathName();
-        struct stat info = {};
-        if (::lstat(path.toRawUTF8(), &info) != 0)
+        const auto holds = output::whatNameHolds(row.file);
+        if (holds == output::NameHolds::nothing)
             continue;
-        if (S_ISLNK(info.st_mode))
+        if (holds == output::NameHolds::link)
             return cli::Failure{ "'" + path + "' is a link; --all writes only files of its own", 1 };
-        if (!S_ISREG(info.st_mode))
-            return cli::Failure{ "'" + path + "' is " + (S_ISDIR(info.st_mode) ? "a folder" : "not a regular file") +
+        if (holds != output::NameHolds::file)
+            return cli::Failure{ "'" + path + "' is " +
+                                     (holds == output::NameHolds::folder ? "a folder" : "not a regular file") +
                                      "; --all writes only files of its own",
                                  1 };
         if (!options.force)
@@ -185,7 +185,7 @@ std::optional<cli::Failure> renderAll(const RenderOptions& options)
     if (const auto created = folder.createDirectory(); created.failed())
         return cli::Failure{ "cannot make --out-dir '" + options.outDir + "': " + created.getErrorMessage(), 1 };
 
-    const bool showProgress = isatty(STDERR_FILENO);
+    const bool showProgress = output::errorsGoToATerminal();
     const bool isDump = found.root.isVoid();
     const auto fileName = presetFile.getFileNameWithoutExtension();
     int failed = 0;

@@ -2,6 +2,7 @@
 
 #include "MidiInput.h"
 #include "banks/PcmBankReport.h"
+#include "common/OutputFiles.h"
 #include "compat/JuceCompat.h"
 #include "presets/ImportMessages.h"
 #include "processor/PluginProcessor.h"
@@ -9,7 +10,6 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
-#include <unistd.h>
 
 namespace quelo::render
 {
@@ -158,7 +158,7 @@ std::optional<Failure> renderToFile(ZYRVSTAudioProcessor& processor, const Rende
     processor.prepareToPlay(options.sampleRate, options.blockSize);
 
     const juce::File target = juce::File::getCurrentWorkingDirectory().getChildFile(options.outFile);
-    const bool showProgress = isatty(STDERR_FILENO) && seconds > 20.0;
+    const bool showProgress = output::errorsGoToATerminal() && seconds > 20.0;
 
     auto failure = cli::writeThroughTemporary(
         target,

@@ -1,0 +1,18 @@
+# Cross-builds for 64-bit Windows with Debian's MinGW-w64 (g++-mingw-w64-x86-64-posix): the POSIX
+# thread model, which std::thread and std::mutex need.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(QUELOVST_MINGW_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${QUELOVST_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${QUELOVST_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${QUELOVST_MINGW_TRIPLE}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${QUELOVST_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The test programs run under Wine.
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)
