@@ -126,6 +126,9 @@ juce::Result writeWholeFile(const juce::File& target, const std::function<bool(c
         return juce::Result::fail(outputtext::isFolder(name));
     if (exists && (attributes & FILE_ATTRIBUTE_DEVICE) != 0)
         return juce::Result::fail(outputtext::notRegular(name));
+    // Windows refuses to replace a read-only file; Wine would replace it, so it is refused here.
+    if (exists && !replacingALink && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return juce::Result::fail(outputtext::cannotWrite(name));
     if (!file.getParentDirectory().isDirectory())
         return juce::Result::fail(outputtext::noFolder(name));
 

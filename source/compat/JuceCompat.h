@@ -40,14 +40,18 @@ inline std::unique_ptr<juce::AudioFormatWriter> createWriter(juce::AudioFormat& 
 }
 
 /** Handles one pending message of the message thread's queue; false at once when there is none.
-    For tests that drive the message loop themselves: JUCE keeps this function internal, and JUCE 8
-    moved it into its detail namespace. */
+    For tests that drive the message loop themselves: JUCE keeps this function internal, and JUCE 7.0.5
+    (Debian's) has it in its own namespace, which later versions (7.0.12, the Windows builds', and 8)
+    moved into their detail namespace. */
 inline bool dispatchNextMessage();
 } // namespace quelo::compat
 
+#define QUELOVST_JUCE_DISPATCH_IN_DETAIL                                                                               \
+    (JUCE_MAJOR_VERSION * 10000 + JUCE_MINOR_VERSION * 100 + JUCE_BUILDNUMBER > 70005)
+
 namespace juce
 {
-#if JUCE_MAJOR_VERSION >= 8
+#if QUELOVST_JUCE_DISPATCH_IN_DETAIL
 namespace detail
 {
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
@@ -59,7 +63,7 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 
 inline bool quelo::compat::dispatchNextMessage()
 {
-#if JUCE_MAJOR_VERSION >= 8
+#if QUELOVST_JUCE_DISPATCH_IN_DETAIL
     return juce::detail::dispatchNextMessageOnSystemQueue(true);
 #else
     return juce::dispatchNextMessageOnSystemQueue(true);

@@ -192,7 +192,8 @@ TEST_F(PcmBankLoader, StereoFilesBecomeTheMeanOfTheirChannelsAtTheirOwnRate)
 {
     writeWav(dir / "stereo.wav", 100, 2, 22050.0,
              [](int channel, int i) { return channel == 0 ? 0.5f : (float) i / 200.0f; });
-    const auto* zone = singleZone(R"({"file":")" + (dir / "stereo.wav").getFullPathName() + R"("})");
+    const auto* zone =
+        singleZone(R"({"file":")" + juce::JSON::escapeString((dir / "stereo.wav").getFullPathName()) + R"("})");
     ASSERT_NE(zone, nullptr);
     EXPECT_EQ(zone->samples.getNumChannels(), 1);
     EXPECT_EQ(zone->sampleRate, 22050.0);
@@ -311,6 +312,7 @@ TEST_F(PcmBankLoader, HeadersClaimingMoreFramesThanTheFileHoldsCostOnlyWhatIsThe
     }
 }
 
+#ifndef _WIN32 // POSIX only (FIFOs, modes, /proc); Windows has its counterparts in WindowsFilesTest.cpp
 TEST_F(PcmBankLoader, OnlyRegularFilesAreOpenedAndLongNamesAreShortened)
 {
     Fifo sample(dir / "pipe.wav");
@@ -337,3 +339,4 @@ TEST_F(PcmBankLoader, OnlyRegularFilesAreOpenedAndLongNamesAreShortened)
     EXPECT_FALSE(sample.someoneBlocked());
     EXPECT_FALSE(manifest.someoneBlocked());
 }
+#endif

@@ -202,6 +202,7 @@ TEST_F(EditorTest, LoadingABankShowsItsNameAndAnInformationAlertAndAFailureAWarn
     EXPECT_EQ(e.pcmLabel.getText(), "PCM: Tape Choir") << "the bank still loaded";
 }
 
+#ifndef _WIN32 // POSIX only (FIFOs, modes, /proc); Windows has its counterparts in WindowsFilesTest.cpp
 TEST_F(EditorTest, AFifoIsRefusedAtOnceAndLongNamesAreShortenedInTheSelector)
 {
     Fifo fifo(dir / "pipe.json");
@@ -226,6 +227,7 @@ TEST_F(EditorTest, AFifoIsRefusedAtOnceAndLongNamesAreShortenedInTheSelector)
     EXPECT_EQ(listed(e.presetBox), juce::StringArray({ shown }));
     EXPECT_TRUE(e.seedLabel.getTooltip().startsWith("Loaded Quelo preset \"" + shown + "\""));
 }
+#endif
 
 TEST_F(EditorTest, TheStatusLineCopiesTheSeedOrShowsTheWholeImportMessageAndTooltipsAppear)
 {
@@ -278,6 +280,7 @@ TEST_F(EditorTest, ChoosingTheSelectedPresetAgainImportsItAgain)
     EXPECT_EQ(e.seedLabel.getText(), "Preset loaded");
 }
 
+#ifndef _WIN32 // POSIX only (FIFOs, modes, /proc); Windows has its counterparts in WindowsFilesTest.cpp
 TEST_F(EditorTest, ImportStartsInTheFolderOfTheLastImportAndKeepsTheOtherSettings)
 {
     namespace settings = quelo::windowsettings;
@@ -318,7 +321,9 @@ TEST_F(EditorTest, ImportStartsInTheFolderOfTheLastImportAndKeepsTheOtherSetting
     EXPECT_TRUE(settings::saveImportFolder(file, juce::File("/tmp/two\nlines")).failed());
     file.deleteFile();
 }
+#endif
 
+#ifndef _WIN32 // the Linux install layouts; WindowsFilesTest.cpp has the Windows ones
 TEST(FactoryFolder, IsFoundFromTheProgramOrAnyPlugInOfAnInstall)
 {
     const juce::TemporaryFile root;
@@ -350,6 +355,7 @@ TEST(FactoryFolder, IsFoundFromTheProgramOrAnyPlugInOfAnInstall)
     }
     root.getFile().deleteRecursively();
 }
+#endif
 
 // Run by the next test as a program of its own; prints the file it runs from.
 TEST(RunningBinary, DISABLED_PrintsItself)
@@ -357,6 +363,7 @@ TEST(RunningBinary, DISABLED_PrintsItself)
     std::printf("running binary: %s\n", quelo::runningBinary().getFullPathName().toRawUTF8());
 }
 
+#ifndef _WIN32 // POSIX only (FIFOs, modes, /proc); Windows has its counterparts in WindowsFilesTest.cpp
 TEST(RunningBinary, IsTheProgramsOwnFileWhenItIsStartedByNameFromAnotherFolder)
 {
     // Started by name through PATH, as a menu entry or a shell starts the app, from a folder that
@@ -374,3 +381,4 @@ TEST(RunningBinary, IsTheProgramsOwnFileWhenItIsStartedByNameFromAnotherFolder)
     EXPECT_TRUE(output.contains("running binary: " + self.getFullPathName() + "\n")) << output;
     elsewhere.getFile().deleteRecursively();
 }
+#endif

@@ -93,6 +93,7 @@ TEST_F(EditorZoom, ARightClickOnABackgroundOffersTheFiveZooms)
     e.removeFromDesktop();
 }
 
+#ifndef _WIN32 // POSIX only (FIFOs, modes, /proc); Windows has its counterparts in WindowsFilesTest.cpp
 TEST_F(EditorZoom, AnUnreadableSettingsFileOpensAt100AndNothingButAFileIsReplaced)
 {
     auto file = settings::settingsFile();
@@ -115,6 +116,7 @@ TEST_F(EditorZoom, AnUnreadableSettingsFileOpensAt100AndNothingButAFileIsReplace
     EXPECT_TRUE(::stat(file.getFullPathName().toRawUTF8(), &kept) == 0 && S_ISFIFO(kept.st_mode));
     EXPECT_FALSE(fifo.someoneBlocked());
 }
+#endif
 
 TEST_F(EditorZoom, TheStandaloneWindowScalesWithItsKeyboardStrip)
 {

@@ -90,6 +90,7 @@ TEST(WindowSettings, DISABLED_SavesOneSettingOnTheSignal)
     ASSERT_TRUE(saved.wasOk()) << saved.getErrorMessage();
 }
 
+#ifndef _WIN32 // started through /bin/sh from /proc/self/exe
 TEST(WindowSettings, TwoProgramsSavingAtOnceLoseNothing)
 {
     const auto self = juce::File("/proc/self/exe").getLinkedTarget();
@@ -118,3 +119,4 @@ TEST(WindowSettings, TwoProgramsSavingAtOnceLoseNothing)
     }
     EXPECT_EQ(lost, 0) << "a setting was lost in " << lost << " of 16 rounds";
 }
+#endif

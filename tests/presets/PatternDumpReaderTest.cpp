@@ -185,6 +185,7 @@ TEST(ReadPatternPreset, RefusesBadPartsUnreadableAndOversizedFiles)
               "MIDI dump exceeds the 16 MB file limit.");
 }
 
+#ifndef _WIN32 // POSIX only (FIFOs, modes, /proc); Windows has its counterparts in WindowsFilesTest.cpp
 TEST(ReadPatternPreset, AFifoIsNotOpenedToWaitForAWriter)
 {
     TempFolder dir;
@@ -195,3 +196,4 @@ TEST(ReadPatternPreset, AFifoIsNotOpenedToWaitForAWriter)
     EXPECT_EQ(untouched.toString(), "unchanged");
     EXPECT_FALSE(fifo.someoneBlocked());
 }
+#endif

@@ -344,8 +344,13 @@ TEST_F(PresetImport, FilesTooLargeTooDeepOrEmptyFailBeforeParsing)
     EXPECT_EQ(processor.importQueloPresetJson(dir / "big.json", 0), "Import failed: the file is larger than 16 MB.");
 
     // A device that never ends, behind a name that looks like a preset, is not even opened.
-    ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(dir / "zero.json", true));
-    EXPECT_EQ(processor.importQueloPresetJson(dir / "zero.json", 0),
+#ifdef _WIN32
+    const auto device = dir / "nul.json"; // a reserved name: the null device, in every folder
+#else
+    const auto device = dir / "zero.json";
+    ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(device, true));
+#endif
+    EXPECT_EQ(processor.importQueloPresetJson(device, 0),
               "Import failed: it is not a regular file (a device, pipe or socket).");
 
     setRaw(processor, "cutoff", before[7]); // the shallow file set it

@@ -100,6 +100,7 @@ TEST(ProcessorState, ABankPathWhoseFileIsGoneIsKeptAndSavedAgain)
     EXPECT_EQ(processor.getPcmBankProblem(), "");
 }
 
+#ifndef _WIN32 // POSIX only (FIFOs, modes, /proc); Windows has its counterparts in WindowsFilesTest.cpp
 TEST(ProcessorState, ABankPathNamingAFifoIsReportedWithoutWaitingForAWriter)
 {
     TempFolder dir;
@@ -117,6 +118,7 @@ TEST(ProcessorState, ABankPathNamingAFifoIsReportedWithoutWaitingForAWriter)
     }
     EXPECT_FALSE(fifo.someoneBlocked());
 }
+#endif
 
 TEST(ProcessorState, ABankPathLongerThanAnyPathIsNotLookedForAndShortenedInTheReport)
 {

@@ -1,5 +1,8 @@
 #pragma once
 
+// FIFOs are POSIX's: the tests that use this have Windows counterparts in WindowsFilesTest.cpp.
+#ifndef _WIN32
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -65,3 +68,4 @@ private:
     std::future<void> rescue;
 };
 } // namespace quelo::test
+#endif

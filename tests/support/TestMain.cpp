@@ -1,4 +1,6 @@
+#ifndef _WIN32
 #include "support/WindowManagerAtoms.h"
+#endif
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -8,12 +10,16 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    const quelo::test::WindowManagerAtoms atoms; // for the tests that show the window
-    // The window keeps the user's settings under $XDG_CONFIG_HOME: the tests get a folder of their
-    // own, so that they neither read nor change the user's.
+    // The window keeps the user's settings under $XDG_CONFIG_HOME (on Windows %APPDATA%): the tests
+    // get a folder of their own, so that they neither read nor change the user's.
     const juce::TemporaryFile configHome;
     configHome.getFile().createDirectory();
+#ifdef _WIN32
+    ::_wputenv_s(L"APPDATA", configHome.getFile().getFullPathName().toWideCharPointer());
+#else
+    const quelo::test::WindowManagerAtoms atoms; // for the tests that show the window
     ::setenv("XDG_CONFIG_HOME", configHome.getFile().getFullPathName().toRawUTF8(), 1);
+#endif
     juce::ScopedJuceInitialiser_GUI juce; // the parameter tree needs a message manager
     const int result = RUN_ALL_TESTS();
     configHome.getFile().deleteRecursively();

@@ -21,7 +21,8 @@ inline ToolRun runTool(const char* tool, const juce::StringArray& args, bool wit
     if (!process.start(command, withStderr ? juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr
                                            : juce::ChildProcess::wantStdOut))
         return run;
-    run.output = process.readAllProcessOutput();
+    // A Windows program's text output ends its lines with CR LF.
+    run.output = process.readAllProcessOutput().replace("\r\n", "\n");
     process.waitForProcessToFinish(60000);
     run.exitCode = (int) process.getExitCode();
     return run;
