@@ -1,5 +1,7 @@
 #include "common/InputLimits.h"
 
+#include <cctype>
+
 #include "common/InputFiles.h"
 #include "common/InputMessages.h"
 
@@ -184,6 +186,27 @@ bool isUtf8Text(const char* data, size_t size)
     return true;
 }
 
+namespace
+{
+/** Whether every "&" begins a reference that a ";" ends within a name's length. JUCE's XML parser
+    reads past the end of its text after a reference left open there ("&#x" at the end); XML allows
+    no other "&", so a well-formed state loses nothing. */
+bool xmlReferencesClosed(std::string_view xml)
+{
+    constexpr size_t longestReference = 32;
+    for (size_t at = xml.find('&'); at != std::string_view::npos; at = xml.find('&', at + 1))
+    {
+        size_t end = at + 1;
+        while (end < xml.size() && end - at <= longestReference &&
+               (std::isalnum((unsigned char) xml[end]) != 0 || xml[end] == '#'))
+            ++end;
+        if (end == at + 1 || end >= xml.size() || xml[end] != ';')
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 const char* checkedStateXml(const void* data, size_t size, size_t& textSize)
 {
     // JUCE's wrapping: a magic number, the text's length, the text.
@@ -206,6 +229,8 @@ const char* checkedStateXml(const void* data, size_t size, size_t& textSize)
     // for ever on a comment or a processing instruction followed by text inside an element.
     const std::string_view xml(text, textSize);
     if (xml.find("<!") != std::string_view::npos || xml.find("<?", 1) != std::string_view::npos)
+        return nullptr;
+    if (!xmlReferencesClosed(xml))
         return nullptr;
     return text;
 }

@@ -285,6 +285,33 @@ TEST(ProcessorState, StatesThatTripJucesXmlParserAreIgnoredBeforeParsing)
         processor.setStateInformation(changed.getData(), (int) changed.getDataSize());
         EXPECT_EQ(raw(processor, "cutoff"), 33.0f) << inserted;
     }
+    // A reference left open at the end of the text ("&#x"), or never closed, made it read past its
+    // buffer; the length field may promise more text than there is.
+    for (const char* text : { "<Q>&#x", "<Quelovst>&#xdDDD", "<Quelovst>&amp", "<Quelovst a=\"&\"/>",
+                              "<Quelovst>&;</Quelovst>", "<Quelovst>& </Quelovst>" })
+    {
+        juce::MemoryOutputStream hostile;
+        hostile.writeInt(0x21324356);
+        hostile.writeInt(0x20756401); // more than there is
+        hostile << text;
+        ZYRVSTAudioProcessor processor;
+        setRaw(processor, "cutoff", 33);
+        EXPECT_EQ(processor.restoreState(hostile.getData(), hostile.getDataSize()).getErrorMessage(),
+                  "not a Quelovst state file")
+            << text;
+        EXPECT_EQ(raw(processor, "cutoff"), 33.0f) << text;
+    }
+
+    // References as JUCE writes them (a bank path with "&", "<", a quote and a line break) restore.
+    const juce::String path = "/banks/R&B <\"one\">\ntwo";
+    const auto referenced = editedState([&path](juce::XmlElement& xml) { xml.setAttribute("pcmBankPath", path); });
+    ASSERT_TRUE(
+        juce::String::fromUTF8(static_cast<const char*>(referenced.getData()) + 8, (int) referenced.getSize() - 8)
+            .contains("&amp;"));
+    ZYRVSTAudioProcessor withReferences;
+    EXPECT_TRUE(withReferences.restoreState(referenced.getData(), referenced.getSize()).wasOk());
+    EXPECT_EQ(withReferences.getPcmBankPath(), path);
+
     const auto plain = stateOf(source);
     ZYRVSTAudioProcessor processor;
     processor.setStateInformation(plain.getData(), (int) plain.getSize());
