@@ -345,3 +345,25 @@ TEST(GoldenRender, DISABLED_PrintHashes)
     for (const auto& golden : goldenCases())
         std::printf("    { \"%s\", \"%s\" },\n", golden.name.toRawUTF8(), hashOf(renderCase(golden, dir)).toRawUTF8());
 }
+
+// Run by scripts/test-windows.sh in each system's build: each golden sound as a 32-bit float WAV in
+// the folder QUELOVST_GOLDEN_OUT names, so that two builds' renders are compared sample by sample
+// where their C libraries' maths make the hashes differ.
+TEST(GoldenRender, DISABLED_WritesEverySoundToTheFolderQUELOVST_GOLDEN_OUTNames)
+{
+    const juce::File folder(juce::SystemStats::getEnvironmentVariable("QUELOVST_GOLDEN_OUT", {}));
+    ASSERT_TRUE(folder.createDirectory().wasOk()) << folder.getFullPathName();
+    TempFolder dir;
+    writeTwoSlotBank(dir);
+    juce::WavAudioFormat wav;
+    for (const auto& golden : goldenCases())
+    {
+        const auto audio = renderCase(golden, dir);
+        const auto file = folder.getChildFile(golden.name.replaceCharacter(' ', '-') + ".wav");
+        file.deleteFile();
+        std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream>(file);
+        auto writer = quelo::compat::createWriter(wav, stream, sampleRate, audio.getNumChannels(), 32);
+        ASSERT_NE(writer, nullptr) << file.getFullPathName();
+        ASSERT_TRUE(writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples()));
+    }
+}

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The installer in a fresh Wine prefix: a silent install puts every file where hosts and users
+# look, the installed renderer renders a factory sound, and a silent uninstall leaves the prefix as
+# it found it, its registry included.
+# Usage: installer-installs-and-uninstalls.sh SETUP.exe
+set -euo pipefail
+setup="$1"
+prefix="$(mktemp -d)"
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  rm -rf "$prefix"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "installer: $*" >&2
+  exit 1
+}
+
+wineboot -i </dev/null >/dev/null 2>&1
+wineserver -w
+c="$prefix/drive_c"
+# What the prefix holds, but for what Wine changes itself while programs run.
+files() {
+  (cd "$c" && find . \( -type f -o -type l -o -type d \) -not -path "./users/*/Temp*" -not -path "./windows/*" | sort)
+}
+registry() {
+  wine reg query 'HKLM\Software\Quelovst' 2>/dev/null || true
+  wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quelovst' 2>/dev/null || true
+}
+files >"$prefix/before.txt"
+registry >"$prefix/registry-before.txt"
+
+wine "$(winepath -w "$setup")" /S </dev/null >/dev/null 2>&1
+wineserver -w
+
+program="$c/Program Files/Quelovst"
+for file in "$program/Quelovst.exe" "$program/quelovst-render.exe" "$program/quelovst-snapshot.exe" \
+  "$program/LICENSE.txt" "$program/Uninstall.exe" "$program/presets/factory-library.json" \
+  "$program/presets/quelo-library.json" "$program/pcm-bank/pcm_bank.json" "$program/pcm-bank/kick.wav" \
+  "$c/Program Files/Common Files/VST3/Quelovst.vst3/Contents/x86_64-win/Quelovst.vst3" \
+  "$c/Program Files/Common Files/CLAP/Quelovst.clap" \
+  "$c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quelovst/Quelovst.lnk"; do
+  [ -s "$file" ] || fail "missing after the install: ${file#"$c/"}"
+done
+wine reg query 'HKLM\Software\Quelovst' /v InstallDir 2>/dev/null | grep -q 'C:\\Program Files\\Quelovst' ||
+  fail "the install folder is not recorded for the plug-ins"
+wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quelovst' /v QuietUninstallString \
+  2>/dev/null | grep -q 'Uninstall.exe" /S' || fail "no uninstaller is registered"
+
+installed=$(cd "$c" && diff <(cat "$prefix/before.txt") <(files) | grep -c '^>' || true)
+
+# The installed renderer renders the first factory sound, which it finds by its own folder.
+wine 'C:\Program Files\Quelovst\quelovst-render.exe' --preset 'C:\Program Files\Quelovst\presets\factory-library.json' \
+  --index 0 --note 48:0:1 --out 'C:\users\Public\first.wav' </dev/null >/dev/null 2>"$prefix/render.txt" ||
+  fail "the installed renderer failed: $(cat "$prefix/render.txt")"
+[ "$(stat -c %s "$c/users/Public/first.wav")" -gt 100000 ] || fail "the installed renderer wrote no sound"
+rm "$c/users/Public/first.wav"
+
+wine 'C:\Program Files\Quelovst\Uninstall.exe' /S </dev/null >/dev/null 2>&1
+wineserver -w
+# The uninstaller runs from a copy of itself, which is gone once it ends.
+sleep 2
+wineserver -w
+files >"$prefix/after.txt"
+registry >"$prefix/registry-after.txt"
+if ! diff -u "$prefix/before.txt" "$prefix/after.txt" >"$prefix/left.txt"; then
+  fail "the uninstall left or removed files: $(grep '^[+-]\.' "$prefix/left.txt" | head -20)"
+fi
+diff -u "$prefix/registry-before.txt" "$prefix/registry-after.txt" >/dev/null || fail "the uninstall left registry keys"
+echo "installer: $installed files and folders installed, a factory sound rendered, all removed again"
