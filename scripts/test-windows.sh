@@ -72,6 +72,7 @@ if [ "$differing" -gt $((pixels / 100)) ]; then
 fi
 
 echo "== the installer"
-tests/windows/installer-installs-and-uninstalls.sh build-windows/Quelovst-*-win64-setup.exe
+tests/windows/installer-installs-and-uninstalls.sh build-windows/Quelovst-*-win64-setup.exe \
+  "$root/build-windows/tests/windows/quelovst-clap-host-tests.exe"
 
 echo "test-windows: all passed in $(($(date +%s) - started)) s"

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The installer in a fresh Wine prefix: a silent install puts every file where hosts and users
 # look, the installed renderer renders a factory sound, and a silent uninstall leaves the prefix as
-# it found it, its registry included.
-# Usage: installer-installs-and-uninstalls.sh SETUP.exe
+# it found it, its registry included. With CLAP_HOST_TESTS (the Windows build's CLAP host tests),
+# the installed CLAP also plays in that host, bit for bit as the installed renderer plays.
+# Usage: installer-installs-and-uninstalls.sh SETUP.exe [CLAP_HOST_TESTS.exe]
 set -euo pipefail
 setup="$1"
+clap_host="${2:-}"
 prefix="$(mktemp -d)"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() {
@@ -57,6 +59,12 @@ wine 'C:\Program Files\Quelovst\quelovst-render.exe' --preset 'C:\Program Files\
   fail "the installed renderer failed: $(cat "$prefix/render.txt")"
 [ "$(stat -c %s "$c/users/Public/first.wav")" -gt 100000 ] || fail "the installed renderer wrote no sound"
 rm "$c/users/Public/first.wav"
+if [ -n "$clap_host" ]; then
+  QUELOVST_CLAP_BUNDLE='C:\Program Files\Common Files\CLAP\Quelovst.clap' xvfb-run -a wine "$clap_host" \
+    --gtest_filter='Clap.TheBundleDescribesOneInstrument:Clap.PlaysAPhraseBitIdenticalToTheRenderer*' \
+    </dev/null >"$prefix/clap.txt" 2>&1 || fail "the installed CLAP failed in the host: $(tail -20 "$prefix/clap.txt")"
+  grep -q '\[  PASSED  \] 2 tests' "$prefix/clap.txt" || fail "the installed CLAP was not tried: $(tail -5 "$prefix/clap.txt")"
+fi
 
 wine 'C:\Program Files\Quelovst\Uninstall.exe' /S </dev/null >/dev/null 2>&1
 wineserver -w
@@ -69,4 +77,4 @@ if ! diff -u "$prefix/before.txt" "$prefix/after.txt" >"$prefix/left.txt"; then
   fail "the uninstall left or removed files: $(grep '^[+-]\.' "$prefix/left.txt" | head -20)"
 fi
 diff -u "$prefix/registry-before.txt" "$prefix/registry-after.txt" >/dev/null || fail "the uninstall left registry keys"
-echo "installer: $installed files and folders installed, a factory sound rendered, all removed again"
+echo "installer: $installed files and folders installed, a factory sound rendered${clap_host:+, the CLAP played}, all removed again"

@@ -2,13 +2,26 @@
 
 #include <algorithm>
 #include <cstring>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
 #include <poll.h>
+#endif
 
 namespace quelo::claphost
 {
 Bundle::Bundle(const std::string& path)
 {
+#ifdef _WIN32
+    module = LoadLibraryA(path.c_str());
+    if (module == nullptr)
+    {
+        problem = "LoadLibrary failed: error " + std::to_string(GetLastError());
+        return;
+    }
+    entry = reinterpret_cast<const clap_plugin_entry_t*>(GetProcAddress(static_cast<HMODULE>(module), "clap_entry"));
+#else
     module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr)
     {
@@ -16,6 +29,7 @@ Bundle::Bundle(const std::string& path)
         return;
     }
     entry = static_cast<const clap_plugin_entry_t*>(dlsym(module, "clap_entry"));
+#endif
     if (entry == nullptr)
     {
         problem = "no clap_entry symbol";
@@ -304,11 +318,21 @@ void Instance::runMainThreadCallbacks()
 {
     if (instance == nullptr)
         return;
+#ifdef _WIN32
+    // A Windows host's main thread runs the system's message loop, which carries the plug-in's
+    // timers and messages there.
+    for (MSG message; PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);)
+    {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+#endif
     if (callbacksRequested.exchange(0) > 0)
         instance->on_main_thread(instance);
     if (const auto* timer = extension<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT))
         for (const auto& [id, period] : std::map<clap_id, uint32_t>(timers))
             timer->on_timer(instance, id);
+#ifndef _WIN32 // file descriptors are POSIX's
     if (const auto* fd = extension<clap_plugin_posix_fd_support_t>(CLAP_EXT_POSIX_FD_SUPPORT))
         for (const auto& [descriptor, flags] : std::map<int, clap_posix_fd_flags_t>(fds))
         {
@@ -316,6 +340,7 @@ void Instance::runMainThreadCallbacks()
             if (poll(&poller, 1, 0) > 0 && (poller.revents & POLLIN) != 0)
                 fd->on_fd(instance, descriptor, CLAP_POSIX_FD_READ);
         }
+#endif
 }
 
 std::vector<uint8_t> Instance::saveState()

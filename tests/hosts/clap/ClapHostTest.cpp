@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <X11/Xlib.h>
+#endif
 
 #include <atomic>
 #include <cmath>
@@ -31,7 +33,7 @@ struct Listed
 std::vector<Listed> listedParameters()
 {
     std::vector<Listed> all;
-    std::istringstream lines(runCommand(std::string("'") + QUELOVST_RENDER_PATH + "' --list-params"));
+    std::istringstream lines(runCommand(quoted(QUELOVST_RENDER_PATH) + " --list-params"));
     std::string line;
     std::getline(lines, line); // header
     while (std::getline(lines, line))
@@ -291,6 +293,7 @@ private:
     std::thread thread;
 };
 
+#ifndef _WIN32 // the window tests use X11; under Wine the window is not tried yet
 /** The host's window on the X display, for the plug-in's window to go into. */
 struct HostWindow
 {
@@ -320,6 +323,7 @@ struct HostWindow
         return window;
     }
 };
+#endif
 
 TEST(Clap, PlaysAPhraseBitIdenticalToTheRendererInAnyBlockSizeAndEitherNoteDialect)
 {
@@ -411,6 +415,7 @@ TEST(Clap, IsActivatedAndPlayedOnThreadsOtherThanTheOneThatMadeIt)
     std::thread([&] { instance.reset(); }).join();
 }
 
+#ifndef _WIN32 // the window tests use X11; under Wine the window is not tried yet
 /** The mapped children of a window and their sizes. */
 std::vector<std::pair<unsigned, unsigned>> mappedChildren(Display* display, Window parent)
 {
@@ -526,3 +531,4 @@ TEST(Clap, PlaysOnOneThreadWhileTheMainThreadSavesLoadsAndOpensTheWindow)
     }
     instance.deactivate();
 }
+#endif

@@ -1,4 +1,7 @@
+#include "ClapTestSupport.h"
+#ifndef _WIN32
 #include "support/WindowManagerAtoms.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -8,13 +11,16 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // The plug-in keeps the user's window settings under $XDG_CONFIG_HOME (%APPDATA% on Windows):
+    // the tests get a folder of their own, so that a saved zoom neither changes the window nor is
+    // changed.
+    const auto folder = quelo::claphost::newTemporaryFolder();
+#ifdef _WIN32
+    ::_wputenv_s(L"APPDATA", folder.wstring().c_str());
+#else
     const quelo::test::WindowManagerAtoms atoms; // for the window test
-    // The plug-in keeps the user's window settings under $XDG_CONFIG_HOME: the tests get a folder
-    // of their own, so that a saved zoom neither changes the window nor is changed.
-    char folder[] = "/tmp/quelovst-clap-config-XXXXXX";
-    if (mkdtemp(folder) == nullptr)
-        return 1;
-    ::setenv("XDG_CONFIG_HOME", folder, 1);
+    ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+#endif
     const int result = RUN_ALL_TESTS();
     std::filesystem::remove_all(folder);
     return result;

@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <unistd.h>
+#include <random>
 
 namespace quelo::claphost
 {
@@ -24,17 +25,51 @@ clap_id idOf(const std::string& text)
     return (clap_id) hash;
 }
 
+std::string quoted(const std::string& path)
+{
+#ifdef _WIN32
+    return "\"" + path + "\"";
+#else
+    return "'" + path + "'";
+#endif
+}
+
 std::string runCommand(const std::string& command)
 {
     std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r"))
+#ifdef _WIN32
+    // cmd.exe takes off the outer quotes of the line it runs.
+    FILE* pipe = _popen(("\"" + command + "\"").c_str(), "rb");
+#else
+    FILE* pipe = popen(command.c_str(), "r");
+#endif
+    if (pipe != nullptr)
     {
         char buffer[4096];
         for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
             output.append(buffer, n);
+#ifdef _WIN32
+        _pclose(pipe);
+#else
         pclose(pipe);
+#endif
     }
+    // A Windows program's text output ends its lines with CR LF.
+    for (auto at = output.find("\r\n"); at != std::string::npos; at = output.find("\r\n", at))
+        output.erase(at, 1);
     return output;
+}
+
+std::filesystem::path newTemporaryFolder()
+{
+    std::random_device random;
+    for (;;)
+    {
+        const auto folder = std::filesystem::temp_directory_path() /
+                            ("quelovst-clap-" + std::to_string(random()) + std::to_string(random()));
+        if (std::filesystem::create_directory(folder))
+            return folder;
+    }
 }
 
 Stereo readFloatWav(const std::string& path)
@@ -65,14 +100,16 @@ Stereo readFloatWav(const std::string& path)
 
 Stereo renderedByTheRenderer(const std::string& arguments)
 {
-    char folder[] = "/tmp/quelovst-clap-XXXXXX";
-    if (mkdtemp(folder) == nullptr)
-        return {};
-    const std::string out = std::string(folder) + "/reference.wav";
-    runCommand(std::string("'") + QUELOVST_RENDER_PATH + "' " + arguments + " --out '" + out + "' 2>/dev/null");
+    const auto folder = newTemporaryFolder();
+    const std::string out = (folder / "reference.wav").string();
+#ifdef _WIN32
+    const char* noErrors = " 2>NUL";
+#else
+    const char* noErrors = " 2>/dev/null";
+#endif
+    runCommand(quoted(QUELOVST_RENDER_PATH) + " " + arguments + " --out " + quoted(out) + noErrors);
     auto wav = readFloatWav(out);
-    std::remove(out.c_str());
-    rmdir(folder);
+    std::filesystem::remove_all(folder);
     return wav;
 }
 } // namespace quelo::claphost

@@ -3,6 +3,7 @@
 // What the CLAP host's tests share: the bundle under test, parameter ids, and the renderer's output.
 #include "ClapHost.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,12 @@ const Bundle& bundle();
     computed here from its definition, so a change in the wrapper's ids shows. */
 clap_id idOf(const std::string& text);
 
+/** A path quoted for the system's shell. */
+std::string quoted(const std::string& path);
+/** What a shell command prints on stdout. */
 std::string runCommand(const std::string& command);
+/** A new, empty folder in the system's temporary folder. */
+std::filesystem::path newTemporaryFolder();
 
 struct Stereo
 {
