@@ -5,7 +5,8 @@
 #   - the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer (scripts/sanitize.sh),
 #   - each fuzz target for 60 s (scripts/fuzz.sh),
 #   - the concurrency tests under ThreadSanitizer (scripts/tsan.sh),
-#   - the real-time test under RealtimeSanitizer (scripts/rtsan.sh).
+#   - the real-time test under RealtimeSanitizer (scripts/rtsan.sh),
+#   - the Windows build, cross-built with MinGW-w64, and its tests under Wine (scripts/build-windows.sh).
 # The Release suite includes the host tests: the built VST3 and LV2 bundles in JUCE's plug-in
 # hosting, and the LV2 bundle in jalv on a dummy JACK server.
 # With --quick, only the Release suite runs (a few minutes); other arguments go to its ctest.
@@ -31,3 +32,4 @@ scripts/sanitize.sh
 scripts/fuzz.sh 60
 scripts/tsan.sh
 scripts/rtsan.sh
+scripts/build-windows.sh
