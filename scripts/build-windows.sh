@@ -14,6 +14,14 @@ if [ "${1:-}" = "--no-tests" ]; then
   shift
 fi
 juce_dir="${1:-../shared/juce-7.0.12}"
+# A clone finds the tree beside the one it was cloned from, as the build finds clap-juce-extensions.
+if [ $# -eq 0 ] && [ ! -f "$juce_dir/modules/juce_core/juce_core.h" ]; then
+  origin="$(git config --get remote.origin.url 2>/dev/null || true)"
+  origin="${origin#file://}"
+  if [ -n "$origin" ] && [ -d "$origin" ]; then
+    juce_dir="$origin/../shared/juce-7.0.12"
+  fi
+fi
 if [ ! -f "$juce_dir/modules/juce_core/juce_core.h" ]; then
   echo "build-windows: '$juce_dir' is not a JUCE source tree; give JUCE 7.0.12's path as the argument" >&2
   exit 2
