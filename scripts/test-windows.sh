@@ -73,6 +73,7 @@ fi
 
 echo "== the installer"
 tests/windows/installer-installs-and-uninstalls.sh build-windows/Quelovst-*-win64-setup.exe \
-  "$root/build-windows/tests/windows/quelovst-clap-host-tests.exe"
+  "$root/build-windows/tests/windows/quelovst-clap-host-tests.exe" \
+  "$root/build-windows/tests/windows/quelovst-host-tests_artefacts/Release/quelovst-host-tests.exe"
 
 echo "test-windows: all passed in $(($(date +%s) - started)) s"

@@ -46,7 +46,12 @@ inline juce::MemoryBlock bytesOf(const juce::File& file)
 }
 } // namespace quelo::hosts
 
+#if JUCE_PLUGINHOST_LV2
+#define QUELOVST_FORMATS_UNDER_TEST quelo::hosts::Format::vst3, quelo::hosts::Format::lv2
+#else // Windows builds no LV2
+#define QUELOVST_FORMATS_UNDER_TEST quelo::hosts::Format::vst3
+#endif
+
 #define QUELOVST_IN_EVERY_HOST(suite)                                                                                  \
-    INSTANTIATE_TEST_SUITE_P(EveryFormat, suite,                                                                       \
-                             ::testing::Values(quelo::hosts::Format::vst3, quelo::hosts::Format::lv2),                 \
+    INSTANTIATE_TEST_SUITE_P(EveryFormat, suite, ::testing::Values(QUELOVST_FORMATS_UNDER_TEST),                       \
                              quelo::hosts::formatName)

@@ -1,6 +1,8 @@
 #include "HostedPlugin.h"
 #include "PluginSearch.h"
+#ifndef _WIN32
 #include "support/WindowManagerAtoms.h"
+#endif
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -21,7 +23,9 @@ int main(int argc, char** argv)
                          failure->toRawUTF8());
     ::testing::InitGoogleTest(&argc, argv);
 
+#ifndef _WIN32
     const quelo::test::WindowManagerAtoms atoms;
+#endif
 
     int result = 0;
     {

@@ -18,12 +18,14 @@ juce::AudioPluginFormatManager& formats()
     {
         formatManager = std::make_unique<juce::AudioPluginFormatManager>();
         formatManager->addFormat(new juce::VST3PluginFormat());
+#if JUCE_PLUGINHOST_LV2
         auto lv2 = std::make_unique<juce::LV2PluginFormat>();
         // The folders installed plug-ins live in are hidden (hideInstalledPlugins), so this one is the
         // only place the instrument's URI can be found.
         lv2->searchPathsForPlugins(juce::FileSearchPath(lv2BundleUnderTest().getParentDirectory().getFullPathName()),
                                    false, false);
         formatManager->addFormat(lv2.release());
+#endif
     }
     return *formatManager;
 }

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The installer in a fresh Wine prefix: a silent install puts every file where hosts and users
 # look, the installed renderer renders a factory sound, and a silent uninstall leaves the prefix as
-# it found it, its registry included. With CLAP_HOST_TESTS (the Windows build's CLAP host tests),
-# the installed CLAP also plays in that host, bit for bit as the installed renderer plays.
-# Usage: installer-installs-and-uninstalls.sh SETUP.exe [CLAP_HOST_TESTS.exe]
+# it found it, its registry included. With CLAP_HOST_TESTS and VST3_HOST_TESTS (the Windows build's
+# CLAP host and JUCE host tests), the installed CLAP and VST3 also play in those hosts, bit for bit as
+# the renderer plays.
+# Usage: installer-installs-and-uninstalls.sh SETUP.exe [CLAP_HOST_TESTS.exe [VST3_HOST_TESTS.exe]]
 set -euo pipefail
 setup="$1"
 clap_host="${2:-}"
+vst3_host="${3:-}"
 prefix="$(mktemp -d)"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() {
@@ -65,6 +67,12 @@ if [ -n "$clap_host" ]; then
     </dev/null >"$prefix/clap.txt" 2>&1 || fail "the installed CLAP failed in the host: $(tail -20 "$prefix/clap.txt")"
   grep -q '\[  PASSED  \] 2 tests' "$prefix/clap.txt" || fail "the installed CLAP was not tried: $(tail -5 "$prefix/clap.txt")"
 fi
+if [ -n "$vst3_host" ]; then
+  QUELOVST_VST3_BUNDLE='C:\Program Files\Common Files\VST3\Quelovst.vst3' xvfb-run -a wine "$vst3_host" \
+    --gtest_filter='EveryFormat/HostPlayback.*' </dev/null >"$prefix/vst3.txt" 2>&1 ||
+    fail "the installed VST3 failed in JUCE's hosting: $(tail -20 "$prefix/vst3.txt")"
+  grep -q '\[  PASSED  \] 1 test' "$prefix/vst3.txt" || fail "the installed VST3 was not tried: $(tail -5 "$prefix/vst3.txt")"
+fi
 
 wine 'C:\Program Files\Quelovst\Uninstall.exe' /S </dev/null >/dev/null 2>&1
 wineserver -w
@@ -77,4 +85,4 @@ if ! diff -u "$prefix/before.txt" "$prefix/after.txt" >"$prefix/left.txt"; then
   fail "the uninstall left or removed files: $(grep '^[+-]\.' "$prefix/left.txt" | head -20)"
 fi
 diff -u "$prefix/registry-before.txt" "$prefix/registry-after.txt" >/dev/null || fail "the uninstall left registry keys"
-echo "installer: $installed files and folders installed, a factory sound rendered${clap_host:+, the CLAP played}, all removed again"
+echo "installer: $installed files and folders installed, a factory sound rendered${clap_host:+, the CLAP played}${vst3_host:+, the VST3 played}, all removed again"
