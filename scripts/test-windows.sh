@@ -4,6 +4,7 @@
 #   - the renderer against this machine's Linux renderer: every factory sound (--all) and every
 #     golden sound, sample by sample, each within -120 dB unless tests/windows/render-bounds.txt
 #     gives it a bound of its own, with the reason;
+#   - Ctrl+C in the renderer while it writes;
 #   - the standalone window, pictured and compared with the Linux window;
 #   - the installer, silently installed and uninstalled in a fresh Wine prefix.
 # The Linux programs it compares with are built in build/ when missing.
@@ -50,6 +51,9 @@ QUELOVST_GOLDEN_OUT="Z:$work/golden-windows" xvfb-run -a wine build-windows/test
   --gtest_also_run_disabled_tests --gtest_filter='GoldenRender.DISABLED_WritesEverySoundToTheFolderQUELOVST_GOLDEN_OUTNames' \
   </dev/null >/dev/null
 "${compare[@]}" "$work/golden-linux" "$work/golden-windows" -120 "$bounds" | tee "$work/golden.md"
+
+echo "== Ctrl+C in the renderer"
+tests/windows/ctrl-c-removes-the-temporary-file.sh build-windows/tools/render/quelovst-render.exe
 
 echo "== the standalone window"
 tests/standalone/show-window.sh build/Quelovst_artefacts/Release/Standalone/Quelovst "$work/window-linux.png"

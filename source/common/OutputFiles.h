@@ -59,6 +59,12 @@ private:
     bool locked = false;
 };
 
+/** Whether Ctrl+C asked a command-line tool to stop. On Windows the console's handler runs beside
+    the program and cannot delete a file that is still open, so a long write checks this between its
+    parts and gives up: writeWholeFile then deletes the temporary file and ends the tool with 130. On
+    POSIX systems the signal's handler does all of that itself, and this is always false. */
+bool interruptRequested() noexcept;
+
 /** From now on SIGINT, SIGTERM and SIGHUP delete the temporary file being written, if any, and end
     the process with 128 + the signal's number; on Windows Ctrl+C (130), Ctrl+Break and closing the
     console (143) do the same. For command-line tools. */

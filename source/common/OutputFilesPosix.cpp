@@ -170,6 +170,11 @@ FileLock::~FileLock()
         ::close((int) handle); // and with it the lock
 }
 
+bool interruptRequested() noexcept
+{
+    return false;
+}
+
 void removeTemporaryFilesOnInterrupt()
 {
     struct sigaction action = {};

@@ -18,6 +18,8 @@ namespace
 // while the program goes on: a fixed buffer, and a flag set only once the path in it is whole.
 wchar_t pendingPath[32768];
 std::atomic<bool> hasPendingPath{ false };
+std::atomic<bool> interrupted{ false };
+std::atomic<unsigned> interruptExitCode{ 130 };
 
 void setPendingTemporary(const juce::File& file)
 {
@@ -36,9 +38,15 @@ void clearPendingTemporary()
 
 BOOL WINAPI removePendingAndExit(DWORD event)
 {
+    interruptExitCode.store(event == CTRL_C_EVENT ? 130u : 143u);
+    interrupted.store(true);
+    // The writer sees the request between its parts, closes and deletes the file, and ends the
+    // program; a writer that does not look is waited for a few seconds.
+    for (int waits = 0; waits < 500 && hasPendingPath.load(); ++waits)
+        Sleep(10);
     if (hasPendingPath.load())
         DeleteFileW(pendingPath);
-    ExitProcess(event == CTRL_C_EVENT ? 130u : 143u);
+    ExitProcess(interruptExitCode.load());
     return TRUE;
 }
 
@@ -135,6 +143,12 @@ juce::Result writeWholeFile(const juce::File& target, const std::function<bool(c
     juce::TemporaryFile temporary(file);
     setPendingTemporary(temporary.getFile());
     bool written = write(temporary.getFile());
+    if (interrupted.load())
+    {
+        temporary.deleteTemporaryFile();
+        clearPendingTemporary();
+        ExitProcess(interruptExitCode.load());
+    }
     const auto temporaryPath = windowsfiles::systemPath(temporary.getFile());
     if (written && exists && !replacingALink)
         SetFileAttributesW(temporaryPath.c_str(), attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE |
@@ -171,6 +185,11 @@ FileLock::~FileLock()
 {
     if (handle != -1)
         CloseHandle(reinterpret_cast<HANDLE>(handle)); // and with it the lock
+}
+
+bool interruptRequested() noexcept
+{
+    return interrupted.load();
 }
 
 void removeTemporaryFilesOnInterrupt()

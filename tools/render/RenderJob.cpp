@@ -190,7 +190,7 @@ std::optional<Failure> renderToFile(ZYRVSTAudioProcessor& processor, const Rende
                 if (playHead != nullptr)
                     playHead->moveTo(start, options.sampleRate);
                 processor.processBlock(buffer, midi);
-                if (!writer->writeFromAudioSampleBuffer(buffer, 0, count))
+                if (!writer->writeFromAudioSampleBuffer(buffer, 0, count) || output::interruptRequested())
                     return false;
 
                 if (showProgress)
