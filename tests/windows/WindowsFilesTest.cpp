@@ -146,7 +146,7 @@ TEST(WindowsFiles, TheWindowSettingsLiveInTheRoamingApplicationData)
     EXPECT_EQ(quelo::windowsettings::settingsFile(), juce::File(appData).getChildFile("Quelovst\\window.settings"));
 }
 
-TEST(WindowsFiles, TheFactoryFolderIsFoundBesideTheInstalledProgramsAndNotFromABuildOrACopiedPlugIn)
+TEST(WindowsFiles, TheFactoryFolderIsFoundBesideTheProgramsAndWhereTheInstallerRecordedItForThePlugIns)
 {
     TempFolder dir;
     const auto install = dir / "Quelovst";
@@ -163,6 +163,27 @@ TEST(WindowsFiles, TheFactoryFolderIsFoundBesideTheInstalledProgramsAndNotFromAB
                                    "CLAP/Quelovst.clap", "Quelovst/Quelovst.clap" })
         EXPECT_EQ(quelo::factory::findFactoryFolder(install.getChildFile(elsewhere)), installed) << elsewhere;
     EXPECT_NE(installed, presets);
+
+    // The plug-ins find it where the installer recorded the install folder. (One test with the above,
+    // as the registry is the prefix's, which tests running side by side share.)
+    const auto elsewhere = dir / "Somewhere Else";
+    ASSERT_TRUE(elsewhere.getChildFile("presets").createDirectory());
+    elsewhere.getChildFile("presets").getChildFile(quelo::factory::libraryFileName).replaceWithText("{}");
+    const juce::String key = "HKEY_LOCAL_MACHINE\\" + juce::String(quelo::factory::installKey) + "\\";
+    const auto before = juce::WindowsRegistry::getValue(key + quelo::factory::installFolderValue);
+    ASSERT_TRUE(juce::WindowsRegistry::setValue(key + quelo::factory::installFolderValue, elsewhere.getFullPathName()));
+    const auto vst3 =
+        juce::File("C:\\Program Files\\Common Files\\VST3\\Quelovst.vst3\\Contents\\x86_64-win\\Quelovst.vst3");
+    const auto clap = juce::File("C:\\Program Files\\Common Files\\CLAP\\Quelovst.clap");
+    EXPECT_EQ(quelo::factory::findFactoryFolder(vst3), elsewhere.getChildFile("presets"));
+    EXPECT_EQ(quelo::factory::findFactoryFolder(clap), elsewhere.getChildFile("presets"));
+    // A relative folder recorded there is none.
+    ASSERT_TRUE(juce::WindowsRegistry::setValue(key + quelo::factory::installFolderValue, "Somewhere Else"));
+    EXPECT_EQ(quelo::factory::findFactoryFolder(clap), installed);
+    if (before.isEmpty())
+        juce::WindowsRegistry::deleteKey(key.dropLastCharacters(1));
+    else
+        juce::WindowsRegistry::setValue(key + quelo::factory::installFolderValue, before);
 }
 
 TEST(WindowsFiles, TheRunningBinaryIsTheTestProgram)
