@@ -11,7 +11,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if ! ls build-windows/Quelovst-*-win64-setup.exe >/dev/null 2>&1; then
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt 2>/dev/null || true)"
+setup="build-windows/Quelovst-$version-win64-setup.exe"
+if [ -z "$version" ] || [ ! -f "$setup" ]; then
   echo "test-windows: build-windows/ holds no Windows build; run scripts/build-windows.sh" >&2
   exit 2
 fi
@@ -68,6 +70,10 @@ fi
 # The same layout: only text edges may differ, as the two systems smooth glyphs otherwise.
 differing=$(compare -metric AE -fuzz 20% "$work/window-linux.png" "$work/window-windows.png" "$work/window-difference.png" \
   2>&1 >/dev/null || true)
+if ! [[ $differing =~ ^[0-9]+$ ]]; then
+  echo "test-windows: the pictures could not be compared: $differing" >&2
+  exit 1
+fi
 pixels=$(($(identify -format '%w * %h' "$work/window-linux.png")))
 echo "window: $size_windows as on Linux; $differing of $pixels pixels differ by more than 20 %"
 if [ "$differing" -gt $((pixels / 100)) ]; then
@@ -76,7 +82,7 @@ if [ "$differing" -gt $((pixels / 100)) ]; then
 fi
 
 echo "== the installer"
-tests/windows/installer-installs-and-uninstalls.sh build-windows/Quelovst-*-win64-setup.exe \
+tests/windows/installer-installs-and-uninstalls.sh "$setup" \
   "$root/build-windows/tests/windows/quelovst-clap-host-tests.exe" \
   "$root/build-windows/tests/windows/quelovst-host-tests_artefacts/Release/quelovst-host-tests.exe"
 

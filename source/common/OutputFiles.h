@@ -60,9 +60,11 @@ private:
 };
 
 /** Whether Ctrl+C asked a command-line tool to stop. On Windows the console's handler runs beside
-    the program and cannot delete a file that is still open, so a long write checks this between its
-    parts and gives up: writeWholeFile then deletes the temporary file and ends the tool with 130. On
-    POSIX systems the signal's handler does all of that itself, and this is always false. */
+    the program and cannot delete a file that is still open, so a write that may last (a render)
+    checks this between its parts and gives up: writeWholeFile then deletes the temporary file and
+    ends the tool with 130. A write that does not look is waited for 5 s, after which its temporary
+    file may stay. On POSIX systems the signal's handler does all of that itself, and this is always
+    false. */
 bool interruptRequested() noexcept;
 
 /** From now on SIGINT, SIGTERM and SIGHUP delete the temporary file being written, if any, and end

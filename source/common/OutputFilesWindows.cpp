@@ -15,25 +15,33 @@ namespace quelo::output
 namespace
 {
 // The temporary file being written, for the console's handler, which runs on a thread of its own
-// while the program goes on: a fixed buffer, and a flag set only once the path in it is whole.
+// while the program goes on. Kept only in the tools, which install the handler; the lock keeps the
+// handler from reading a path half written.
 wchar_t pendingPath[32768];
+SRWLOCK pendingLock = SRWLOCK_INIT;
 std::atomic<bool> hasPendingPath{ false };
+std::atomic<bool> handlerInstalled{ false };
 std::atomic<bool> interrupted{ false };
 std::atomic<unsigned> interruptExitCode{ 130 };
 
 void setPendingTemporary(const juce::File& file)
 {
-    hasPendingPath.store(false);
-    const auto path = windowsfiles::systemPath(file);
-    if (path.size() >= std::size(pendingPath))
+    if (!handlerInstalled.load())
         return;
-    std::memcpy(pendingPath, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
-    hasPendingPath.store(true);
+    const auto path = windowsfiles::systemPath(file);
+    AcquireSRWLockExclusive(&pendingLock);
+    const bool fits = path.size() < std::size(pendingPath);
+    if (fits)
+        std::memcpy(pendingPath, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
+    hasPendingPath.store(fits);
+    ReleaseSRWLockExclusive(&pendingLock);
 }
 
 void clearPendingTemporary()
 {
+    AcquireSRWLockExclusive(&pendingLock);
     hasPendingPath.store(false);
+    ReleaseSRWLockExclusive(&pendingLock);
 }
 
 BOOL WINAPI removePendingAndExit(DWORD event)
@@ -44,9 +52,12 @@ BOOL WINAPI removePendingAndExit(DWORD event)
     // program; a writer that does not look is waited for a few seconds.
     for (int waits = 0; waits < 500 && hasPendingPath.load(); ++waits)
         Sleep(10);
+    // The lock stays taken, so no new temporary file starts; the process ends without running its
+    // other threads' clean-up, as a POSIX signal handler's _exit does, since they are stopped anywhere.
+    AcquireSRWLockExclusive(&pendingLock);
     if (hasPendingPath.load())
         DeleteFileW(pendingPath);
-    ExitProcess(interruptExitCode.load());
+    TerminateProcess(GetCurrentProcess(), interruptExitCode.load());
     return TRUE;
 }
 
@@ -86,6 +97,20 @@ DWORD attributesOf(const juce::File& file)
 {
     return GetFileAttributesW(windowsfiles::systemPath(file).c_str());
 }
+
+/** Whether a name with these attributes is a symbolic link or a junction. Other reparse points
+    (cloud placeholders, deduplicated or compressed system files) are files as their owners see them. */
+bool isLink(const juce::File& file, DWORD attributes)
+{
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return false;
+    WIN32_FIND_DATAW found = {};
+    const HANDLE search = FindFirstFileW(windowsfiles::systemPath(file).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(search);
+    return found.dwReserved0 == IO_REPARSE_TAG_SYMLINK || found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT;
+}
 } // namespace
 
 NameHolds whatNameHolds(const juce::File& file)
@@ -95,7 +120,7 @@ NameHolds whatNameHolds(const juce::File& file)
     const DWORD attributes = attributesOf(file);
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return NameHolds::nothing;
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    if (isLink(file, attributes))
         return NameHolds::link;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return NameHolds::folder;
@@ -118,8 +143,8 @@ juce::Result writeWholeFile(const juce::File& target, const std::function<bool(c
     auto file = target;
     DWORD attributes = attributesOf(file);
     bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    const bool isLink = exists && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    if (isLink && link == LinkAtName::follow)
+    const bool atALink = isLink(file, attributes);
+    if (atALink && link == LinkAtName::follow)
     {
         const auto followed = followLink(target);
         if (!followed)
@@ -129,7 +154,7 @@ juce::Result writeWholeFile(const juce::File& target, const std::function<bool(c
         exists = attributes != INVALID_FILE_ATTRIBUTES;
     }
     // Replacing a link, the name itself is looked at: the link goes and its target stays as it is.
-    const bool replacingALink = isLink && link == LinkAtName::replace;
+    const bool replacingALink = atALink && link == LinkAtName::replace;
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return juce::Result::fail(outputtext::isFolder(name));
     if (exists && (attributes & FILE_ATTRIBUTE_DEVICE) != 0)
@@ -194,6 +219,7 @@ bool interruptRequested() noexcept
 
 void removeTemporaryFilesOnInterrupt()
 {
+    handlerInstalled.store(true);
     SetConsoleCtrlHandler(removePendingAndExit, TRUE);
 }
 } // namespace quelo::output

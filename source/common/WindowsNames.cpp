@@ -16,8 +16,9 @@ bool isDrivePath(const juce::String& path, int at)
 
 bool isReservedName(juce::String name)
 {
-    // Windows drops trailing dots and spaces, and reserves the name whatever its extension.
-    name = name.trimCharactersAtEnd(". ");
+    // Windows drops trailing dots and spaces, reserves the name whatever its extension, and takes
+    // "CON:" for CON.
+    name = name.trimCharactersAtEnd(".: ");
     if (const int dot = name.indexOfChar('.'); dot >= 0)
         name = name.substring(0, dot);
     name = name.trimCharactersAtEnd(" ").toUpperCase();

@@ -53,3 +53,35 @@ TEST(InputLimits, JsonNumbersBecomeIntsWithoutOverflow)
         EXPECT_EQ(quelo::input::intFrom(c.value, 99), c.expected) << c.value.toString();
     EXPECT_EQ(quelo::input::intFrom(juce::JSON::parse("[1e999]")[0], 99), 99) << "JSON's way to write infinity";
 }
+
+TEST(InputLimits, AStateWhoseXmlLeavesAReferenceOpenIsNoState)
+{
+    // JUCE's XML parser reads past the end of its text after a reference left open there.
+    const auto wrapped = [](const std::string& xml)
+    {
+        std::string state = "VC2!";
+        const auto size = (juce::uint32) xml.size() + 1;
+        for (int k = 0; k < 4; ++k)
+            state += (char) ((size >> (8 * k)) & 0xff);
+        return state + xml + '\0';
+    };
+    struct Case
+    {
+        const char* xml;
+        bool isState;
+    };
+    for (const auto& c : { Case{ "<Quelovst a=\"R&amp;B &quot;1&quot;&#10;&#x41;\"/>", true },
+                           Case{ "<Quelovst>&lt;&gt;&apos;</Quelovst>", true }, Case{ "<Q>&#x", false },
+                           Case{ "<Quelovst>&amp", false }, Case{ "<Quelovst>&#xdDDD</Quelovst>", false },
+                           Case{ "<Quelovst a=\"&\"/>", false }, Case{ "<Quelovst>&;</Quelovst>", false },
+                           Case{ "<Quelovst>& x;</Quelovst>", false } })
+    {
+        const auto state = wrapped(c.xml);
+        size_t textSize = 0;
+        EXPECT_EQ(quelo::input::checkedStateXml(state.data(), state.size(), textSize) != nullptr, c.isState) << c.xml;
+    }
+    // A reference longer than any name is none.
+    const auto longName = wrapped("<Quelovst>&" + std::string(40, 'a') + ";</Quelovst>");
+    size_t textSize = 0;
+    EXPECT_EQ(quelo::input::checkedStateXml(longName.data(), longName.size(), textSize), nullptr);
+}

@@ -11,6 +11,8 @@ TEST(WindowsNames, ReservedDeviceNamesAndTheDeviceNamespaceAreDevicesInAnyFolder
                                 "C:\\presets\\Nul.syx",
                                 "C:\\presets\\NUL ",
                                 "C:\\presets\\nul.",
+                                "NUL:",
+                                "C:\\presets\\CON:",
                                 "C:\\presets\\aux . json",
                                 "D:/banks/PRN",
                                 "COM1",

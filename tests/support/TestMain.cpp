@@ -1,4 +1,6 @@
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include "support/WindowManagerAtoms.h"
 #endif
 
@@ -15,7 +17,7 @@ int main(int argc, char** argv)
     const juce::TemporaryFile configHome;
     configHome.getFile().createDirectory();
 #ifdef _WIN32
-    ::_wputenv_s(L"APPDATA", configHome.getFile().getFullPathName().toWideCharPointer());
+    SetEnvironmentVariableW(L"APPDATA", configHome.getFile().getFullPathName().toWideCharPointer());
 #else
     const quelo::test::WindowManagerAtoms atoms; // for the tests that show the window
     ::setenv("XDG_CONFIG_HOME", configHome.getFile().getFullPathName().toRawUTF8(), 1);

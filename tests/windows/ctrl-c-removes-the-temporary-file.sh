@@ -6,9 +6,16 @@ set -euo pipefail
 renderer="$1"
 export WINEDEBUG=-all
 folder="$(mktemp -d)"
-trap 'rm -rf "$folder"' EXIT
+wine_pid=""
+cleanup() {
+  [ -n "$wine_pid" ] && kill "$wine_pid" 2>/dev/null || true
+  pkill -KILL -f "Z:$folder/long.wav" 2>/dev/null || true
+  rm -rf "$folder"
+}
+trap cleanup EXIT
 
-wine "$renderer" --note 60:0:3000 --length 3000 --out "Z:$folder/long.wav" </dev/null >/dev/null 2>&1 &
+# A render of 100 minutes, which the test ends long before it is done.
+timeout 120 wine "$renderer" --note 60:0:6000 --length 6000 --format s16 --channels 1 --out "Z:$folder/long.wav" </dev/null >/dev/null 2>&1 &
 wine_pid=$!
 for _ in $(seq 1 300); do
   [ -n "$(ls -A "$folder")" ] && break
@@ -16,9 +23,11 @@ for _ in $(seq 1 300); do
 done
 [ -n "$(ls -A "$folder")" ] || { echo "ctrl-c: the renderer wrote nothing to interrupt" >&2; exit 1; }
 sleep 0.5
-pkill -INT -f "$(basename "$renderer") --note 60:0:3000 --length 3000 --out Z:$folder/long.wav"
+pkill -INT -f "$(basename "$renderer") --note 60:0:6000 --length 6000 --format s16 --channels 1 --out Z:$folder/long.wav" ||
+  { echo "ctrl-c: the renderer could not be found to interrupt" >&2; exit 1; }
 status=0
 wait "$wine_pid" || status=$?
+wine_pid=""
 if [ "$status" -ne 130 ] || [ -n "$(ls -A "$folder")" ]; then
   echo "ctrl-c: exit $status, left: $(ls -A "$folder")" >&2
   exit 1

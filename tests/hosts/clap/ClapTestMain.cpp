@@ -1,5 +1,7 @@
 #include "ClapTestSupport.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include "support/WindowManagerAtoms.h"
 #endif
 
@@ -16,7 +18,7 @@ int main(int argc, char** argv)
     // changed.
     const auto folder = quelo::claphost::newTemporaryFolder();
 #ifdef _WIN32
-    ::_wputenv_s(L"APPDATA", folder.wstring().c_str());
+    SetEnvironmentVariableW(L"APPDATA", folder.wstring().c_str());
 #else
     const quelo::test::WindowManagerAtoms atoms; // for the window test
     ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
