@@ -20,24 +20,24 @@ set(QUELOVST_INSTALLER_PROGRAM_FILES "")
 set(QUELOVST_UNINSTALLER_PROGRAM_FILES "")
 foreach(name IN LISTS programs)
   string(APPEND QUELOVST_INSTALLER_PROGRAM_FILES "  File \"\${STAGE}/${name}\"\n")
-  string(APPEND QUELOVST_UNINSTALLER_PROGRAM_FILES "  Delete \"$INSTDIR\\${name}\"\n")
+  string(APPEND QUELOVST_UNINSTALLER_PROGRAM_FILES "  Delete /REBOOTOK \"$INSTDIR\\${name}\"\n")
 endforeach()
 set(QUELOVST_INSTALLER_PRESET_FILES "")
 set(QUELOVST_UNINSTALLER_PRESET_FILES "")
 foreach(preset IN LISTS QUELOVST_EXAMPLE_PRESETS)
   get_filename_component(name "${preset}" NAME)
   string(APPEND QUELOVST_INSTALLER_PRESET_FILES "  File \"${preset}\"\n")
-  string(APPEND QUELOVST_UNINSTALLER_PRESET_FILES "  Delete \"$INSTDIR\\presets\\${name}\"\n")
+  string(APPEND QUELOVST_UNINSTALLER_PRESET_FILES "  Delete /REBOOTOK \"$INSTDIR\\presets\\${name}\"\n")
 endforeach()
 set(QUELOVST_INSTALLER_BANK_FILES "")
 set(QUELOVST_UNINSTALLER_BANK_FILES "")
 foreach(sample IN LISTS QUELOVST_EXAMPLE_BANK_FILES ITEMS "${CMAKE_BINARY_DIR}/example-bank/pcm_bank.json")
   get_filename_component(name "${sample}" NAME)
   string(APPEND QUELOVST_INSTALLER_BANK_FILES "  File \"${sample}\"\n")
-  string(APPEND QUELOVST_UNINSTALLER_BANK_FILES "  Delete \"$INSTDIR\\pcm-bank\\${name}\"\n")
+  string(APPEND QUELOVST_UNINSTALLER_BANK_FILES "  Delete /REBOOTOK \"$INSTDIR\\pcm-bank\\${name}\"\n")
 endforeach()
 set(vst3 "$COMMONFILES64\\VST3\\Quelovst.vst3")
-set(QUELOVST_UNINSTALLER_VST3_FILES "  Delete \"${vst3}\\Contents\\x86_64-win\\Quelovst.vst3\"
+set(QUELOVST_UNINSTALLER_VST3_FILES "  Delete /REBOOTOK \"${vst3}\\Contents\\x86_64-win\\Quelovst.vst3\"
   RMDir \"${vst3}\\Contents\\x86_64-win\"
   RMDir \"${vst3}\\Contents\"
   RMDir \"${vst3}\"
