@@ -280,18 +280,24 @@ TEST_F(EditorTest, ChoosingTheSelectedPresetAgainImportsItAgain)
     EXPECT_EQ(e.seedLabel.getText(), "Preset loaded");
 }
 
-#ifndef _WIN32 // POSIX only (FIFOs, modes, /proc); Windows has its counterparts in WindowsFilesTest.cpp
 TEST_F(EditorTest, ImportStartsInTheFolderOfTheLastImportAndKeepsTheOtherSettings)
 {
     namespace settings = quelo::windowsettings;
     const auto file = settings::settingsFile();
     file.deleteFile();
     ASSERT_TRUE(settings::saveZoom(file, 150).wasOk());
+    // Each system's install layout.
+#ifdef _WIN32
+    const auto install = dir / "Quelovst";
+    const auto factory = install.getChildFile("presets");
+    const auto installedApp = install.getChildFile("Quelovst.exe");
+#else
     const auto install = dir / "usr";
     const auto factory = install.getChildFile("share/quelovst/presets");
+    const auto installedApp = install.getChildFile("bin/quelovst");
+#endif
     factory.createDirectory();
     factory.getChildFile(quelo::factory::libraryFileName).replaceWithText("{}");
-    const auto installedApp = install.getChildFile("bin/quelovst");
     EXPECT_EQ(ZYRVSTAudioProcessorEditor::importStartFolder(installedApp), factory) << "nothing imported yet";
 
     const auto sets = dir / "My Sets";
@@ -313,15 +319,16 @@ TEST_F(EditorTest, ImportStartsInTheFolderOfTheLastImportAndKeepsTheOtherSetting
     EXPECT_EQ(ZYRVSTAudioProcessorEditor::importStartFolder(installedApp), factory)
         << "a folder that is gone is not offered";
 
+#ifndef _WIN32 // FIFOs, and names with a line break, are POSIX's
     // A settings file that cannot be read is not rewritten without the settings it may hold.
     Fifo fifo(file.getSiblingFile("unreadable.settings"));
     ASSERT_TRUE(fifo.wasCreated());
     EXPECT_TRUE(settings::saveImportFolder(file.getSiblingFile("unreadable.settings"), sets).failed());
     EXPECT_FALSE(fifo.someoneBlocked());
     EXPECT_TRUE(settings::saveImportFolder(file, juce::File("/tmp/two\nlines")).failed());
+#endif
     file.deleteFile();
 }
-#endif
 
 #ifndef _WIN32 // the Linux install layouts; WindowsFilesTest.cpp has the Windows ones
 TEST(FactoryFolder, IsFoundFromTheProgramOrAnyPlugInOfAnInstall)

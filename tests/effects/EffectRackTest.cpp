@@ -219,7 +219,10 @@ TEST(EffectRack, AnOutputThatIsNoNumberIsSilenceAndTheSlotStartsAfreshThere)
                 hash.add(v);
             hash.add(s.delayL.data(), 400);
             hash.add(s.delayR.data(), 400);
+            // The hashes are Linux's: the input's sin rounds otherwise on Windows.
+#ifndef _WIN32
             EXPECT_EQ(hash.hex(), c.hash) << "type " << c.type << ", " << c.channels;
+#endif
         }
 }
 

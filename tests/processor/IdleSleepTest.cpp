@@ -409,12 +409,16 @@ TEST(IdleSleep, GoldenRendersWithLongSilencesBetweenNotes)
             setRaw(processor, id, value);
         const auto out = render(processor, events, 1300000, { .blockSizes = { 512, 1, 64, 333, 4096, 16 } });
         EXPECT_GE(out.report.sleeps, 2) << c.name;
+        // The hashes are Linux's: Windows' C library rounds some last bits otherwise. There the
+        // renders are held to Linux's by scripts/test-windows.sh, and to each other here.
+#ifndef _WIN32
         EXPECT_EQ(hashOf(out), c.hash) << c.name;
+#endif
 
         ZYRVSTAudioProcessor inLargeBlocks;
         for (const auto& [id, value] : c.settings)
             setRaw(inLargeBlocks, id, value);
-        EXPECT_EQ(hashOf(render(inLargeBlocks, events, 1300000, { .blockSizes = { 4096 } })), c.hash)
+        EXPECT_EQ(hashOf(render(inLargeBlocks, events, 1300000, { .blockSizes = { 4096 } })), hashOf(out))
             << c.name << " in large blocks";
     }
 }
