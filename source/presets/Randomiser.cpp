@@ -38,11 +38,11 @@ void randomizeParameters(const juce::Array<juce::AudioProcessorParameter*>& para
     }
 }
 
-juce::int64 SoundLoader::randomize()
+juce::int64 SoundLoader::randomize(std::optional<juce::int64> seed)
 {
-    const auto seed = juce::Random::getSystemRandom().nextInt64();
+    const auto used = seed.value_or(juce::Random::getSystemRandom().nextInt64());
     beforeChanging();
-    randomizeParameters(tree.processor.getParameters(), seed);
-    return seed;
+    randomizeParameters(tree.processor.getParameters(), used);
+    return used;
 }
 } // namespace quelo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -22,7 +24,9 @@ public:
     juce::String import(const juce::var& root, const juce::String& fileName, int index);
 
     /** Gives every parameter a random legal value; returns the seed used. */
-    juce::int64 randomize();
+    /** Gives every parameter a random legal value from the seed, or from a new one when none is
+        given, and returns the seed: the same seed gives the same sound. */
+    juce::int64 randomize(std::optional<juce::int64> seed = std::nullopt);
 
 private:
     juce::AudioProcessorValueTreeState& tree;

@@ -92,7 +92,8 @@ public:
     }
 
     /** Gives every parameter a random legal value; returns the seed used. */
-    juce::int64 randomizeSound() { return soundLoader.randomize(); }
+    /** RANDOM: every parameter a random legal value; a seed RANDOM returned gives its sound again. */
+    juce::int64 randomizeSound(std::optional<juce::int64> seed = std::nullopt) { return soundLoader.randomize(seed); }
     const zyr::Engine& getEngine() const noexcept { return engine; }
     /** The controllers bound to parameters; they are saved with the state. */
     quelo::MidiLearn& getMidiLearn() noexcept { return midiLearn; }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace quelo::render;
 
 namespace
@@ -61,11 +63,30 @@ TEST(RenderOptions, BadInputIsNamedInTheError)
                           { "--all --preset lib.json --out-dir d --out a.wav", "it takes no --out" },
                           { "--all --preset lib.json --out-dir d --index 3", "it takes no --out" },
                           { "--preset lib.json --out-dir d --out a.wav", "go with --all" },
-                          { "--force --out a.wav", "go with --all" } })
+                          { "--force --out a.wav", "go with --all" },
+                          { "--randomize --seed 12x --out a.wav", "bad --seed '12x'" },
+                          { "--randomize --seed 1e3 --out a.wav", "bad --seed '1e3'" },
+                          { "--randomize --seed 9223372036854775808 --out a.wav", "bad --seed" },
+                          { "--randomize --seed -9223372036854775809 --out a.wav", "bad --seed" },
+                          { "--randomize --seed --out a.wav", "bad --seed '--out'" },
+                          { "--seed 5 --out a.wav", "--seed goes with --randomize" },
+                          { "--all --preset lib.json --out-dir d --seed 5", "--seed" } })
     {
         const auto parsed = parse(c.line);
         EXPECT_FALSE(parsed.ok()) << c.line;
         EXPECT_TRUE(parsed.error.contains(c.mentions)) << c.line << " -> " << parsed.error;
+    }
+}
+
+TEST(RenderOptions, ASeedIsAnySigned64BitWholeNumber)
+{
+    for (const auto& [text, seed] : { std::pair{ "0", (juce::int64) 0 }, std::pair{ "-42", (juce::int64) -42 },
+                                      std::pair{ "9223372036854775807", std::numeric_limits<juce::int64>::max() },
+                                      std::pair{ "-9223372036854775808", std::numeric_limits<juce::int64>::min() } })
+    {
+        const auto parsed = parse(juce::String("--randomize --seed ") + text + " --out a.wav");
+        ASSERT_TRUE(parsed.ok()) << text << ": " << parsed.error;
+        EXPECT_EQ(parsed.options.seed, std::optional<juce::int64>(seed)) << text;
     }
 }
 

@@ -1,3 +1,5 @@
+#include "RenderJob.h"
+#include "presets/Randomiser.h"
 #include "processor/PluginProcessor.h"
 #include "support/EngineHarness.h"
 #include "support/PatternDumpBuilder.h"
@@ -7,6 +9,7 @@
 
 #include <cmath>
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <limits>
 
 using quelo::test::runRenderer;
 
@@ -197,6 +200,33 @@ TEST_F(RenderTool, ImportsSynthPartThreeOfAPatternDump)
            { "modType", 2 },     { "bpmSync", 0 },    { "modDest", 1 },   { "modSpeed", 33 },  { "modDepth", 99 },
            { "fx1Type", 5 },     { "fx2Edit1", 30 },  { "fx3Edit2", 60 }, { "fxChain", 3 },    { "rollType", 0 } })
         EXPECT_EQ((int) json[e.id], e.value) << e.id;
+}
+
+TEST_F(RenderTool, ASeedGivesTheSoundRandomGaveForIt)
+{
+    // The seed the window shows after RANDOM, taken back by the renderer.
+    // The values as the renderer prints them, its output's line ends as ToolRun gives them.
+    const auto valuesOf = [](ZYRVSTAudioProcessor& p)
+    { return quelo::render::parameterValuesJson(p).replace("\r\n", "\n"); };
+    ZYRVSTAudioProcessor pressed;
+    const auto seed = pressed.randomizeSound();
+    const auto expected = valuesOf(pressed);
+    for (const auto shown : { seed, (juce::int64) -42, std::numeric_limits<juce::int64>::min() })
+    {
+        ZYRVSTAudioProcessor reference;
+        quelo::randomizeParameters(reference.getParameters(), shown);
+        const auto run = runRenderer({ "--randomize", "--seed", juce::String(shown), "--dump-params" });
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(run.output.contains("SEED " + juce::String(shown) + "\n")) << run.output;
+        EXPECT_TRUE(run.output.contains(valuesOf(reference))) << shown;
+        if (shown == seed)
+        {
+            EXPECT_TRUE(run.output.contains(expected)) << "the sound RANDOM made";
+        }
+    }
+    const auto other = runRenderer({ "--randomize", "--seed", "-41", "--dump-params" }, false);
+    EXPECT_FALSE(runRenderer({ "--randomize", "--seed", "-42", "--dump-params" }, false).output == other.output)
+        << "another seed, another sound";
 }
 
 TEST_F(RenderTool, PresetsBanksAndRandomSoundsAreReportedOnStderr)

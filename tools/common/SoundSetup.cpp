@@ -7,6 +7,7 @@
 #include "presets/ImportMessages.h"
 #include "processor/PluginProcessor.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -67,6 +68,20 @@ std::optional<double> parseNumber(const juce::String& text)
     if (end == begin || *end != '\0' || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+std::optional<juce::int64> parseWholeNumber(const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    const auto digits = trimmed.startsWithChar('-') ? trimmed.substring(1) : trimmed;
+    if (digits.isEmpty() || !digits.containsOnly("0123456789") || digits.length() > 19)
+        return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(trimmed.toRawUTF8(), &end, 10);
+    if (errno == ERANGE || end == nullptr || *end != '\0')
+        return std::nullopt;
+    return (juce::int64) value;
 }
 
 std::optional<int> parseIndex(const juce::String& text)

@@ -52,6 +52,9 @@ std::optional<Failure> writeThroughTemporary(const juce::File& target,
     dump; the error for anything else. */
 std::optional<int> parseIndex(const juce::String& text);
 
+/** A whole number in the 64-bit range, written in decimal with an optional minus and nothing else. */
+std::optional<juce::int64> parseWholeNumber(const juce::String& text);
+
 /** A finite decimal number and nothing else. */
 std::optional<double> parseNumber(const juce::String& text);
 juce::String badIndex(const juce::String& text);

@@ -48,6 +48,8 @@ juce::String usageText()
            "  --preset FILE                   import a preset (.json) or a pattern dump (.syx)\n"
            "  --index N                       library row, or synth part 0..4 of a dump (default 0)\n"
            "  --randomize                     give every parameter a random value; prints the seed\n"
+           "  --seed N                        with --randomize: the seed to use, such as one RANDOM showed,\n"
+           "                                  to make its sound again\n"
            "  --set ID=VALUE                  set a parameter to a raw value in its range; repeatable\n"
            "  --save-state FILE               write the plug-in state after all options are applied\n"
            "Information:\n"
@@ -203,6 +205,15 @@ ParsedOptions parseRenderOptions(const juce::StringArray& args)
                 return fail("bad --bpm '" + v + "': give a tempo above 0 and up to 1000");
             o.bpm = *bpm;
         }
+        else if (arg == "--seed")
+        {
+            const auto seed = value(v) ? cli::parseWholeNumber(v) : std::nullopt;
+            if (!seed)
+                return fail("bad --seed '" + v +
+                            "': give a whole number from -9223372036854775808 to "
+                            "9223372036854775807, as RANDOM shows it");
+            o.seed = *seed;
+        }
         else if (arg == "--set")
         {
             if (!value(v) || !v.containsChar('='))
@@ -222,13 +233,15 @@ ParsedOptions parseRenderOptions(const juce::StringArray& args)
     {
         if (o.presetFile.isEmpty() || o.outDir.isEmpty())
             parsed.error = "--all needs --preset FILE and --out-dir DIR";
-        else if (o.outFile.isNotEmpty() || o.saveStateFile.isNotEmpty() || o.dumpParams || o.randomize ||
+        else if (o.outFile.isNotEmpty() || o.saveStateFile.isNotEmpty() || o.dumpParams || o.randomize || o.seed ||
                  o.presetIndexGiven)
             parsed.error = "--all renders every row into --out-dir; it takes no --out, --save-state, --dump-params, "
-                           "--randomize or --index";
+                           "--randomize, --seed or --index";
         return parsed;
     }
-    if (o.outDir.isNotEmpty() || o.force)
+    if (o.seed && !o.randomize)
+        parsed.error = "--seed goes with --randomize (see --help)";
+    else if (o.outDir.isNotEmpty() || o.force)
         parsed.error = "--out-dir and --force go with --all (see --help)";
     else if (!o.dumpParams && o.outFile.isEmpty() && o.saveStateFile.isEmpty())
         parsed.error = "nothing to do: give --out FILE (or --dump-params, --save-state, --list-params; see --help)";

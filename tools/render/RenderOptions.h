@@ -46,6 +46,7 @@ struct RenderOptions
     int presetIndex = 0;
     bool presetIndexGiven = false;
     bool randomize = false;
+    std::optional<juce::int64> seed; // with randomize: the seed to use
     juce::String saveStateFile;
     bool dumpParams = false;
     bool listParams = false;

@@ -60,7 +60,7 @@ int main(int argc, char* argv[])
         if (auto failure = importPreset(processor, argumentFile(options.presetFile), options.presetIndex))
             return report(tool, *failure);
     if (options.randomize)
-        std::fprintf(stderr, "SEED %lld\n", (long long) processor.randomizeSound());
+        std::fprintf(stderr, "SEED %lld\n", (long long) processor.randomizeSound(options.seed));
     if (auto failure = applyParameterSettings(processor, options.sets))
         return report(tool, *failure);
 
