@@ -64,8 +64,7 @@ TEST_F(RenderAll, WritesEveryRowUnderASafeNumberedNamePlayingItsCategorysPhrase)
     for (const auto& n : phrase.notes)
         single.addArray({ "--note", juce::String(n.note) + ":" + juce::String(n.startBeats * 0.5) + ":" +
                                         juce::String(n.lengthBeats * 0.5) + ":" + juce::String(n.velocity) });
-    single.addArray({ "--length", juce::String((phrase.endBeats() + phrase.tailBeats) * 0.5), "--out",
-                      folder.getChildFile("single.wav").getFullPathName() });
+    single.addArray({ "--length", "auto", "--out", folder.getChildFile("single.wav").getFullPathName() });
     ASSERT_EQ(runRenderer(single).exitCode, 0);
     juce::MemoryBlock all, one;
     out.getChildFile("01-bass-low-down.wav").loadFileAsData(all);
@@ -73,13 +72,29 @@ TEST_F(RenderAll, WritesEveryRowUnderASafeNumberedNamePlayingItsCategorysPhrase)
     EXPECT_GT(one.getSize(), 48000u * 8u * 8u); // 4 bars and a tail, two float channels
     EXPECT_TRUE(all == one);
 
-    // --note replaces the phrases: every row then plays the same note.
+    // --note replaces the phrases: every row then plays the same note, each until it has faded.
     auto withNote = allArgs(libraryFile);
     withNote.addArray({ "--note", "60:0:0.5", "--force" });
     ASSERT_EQ(runRenderer(withNote).exitCode, 0);
-    const auto noteOnly = out.getChildFile("03-preset-3.wav").getSize();
-    EXPECT_GT(noteOnly, 2.5 * 48000 * 8); // the note and 2 s, two float channels
-    EXPECT_LT(noteOnly, 2.5 * 48000 * 8 + 1000);
+    juce::StringArray sameNote{ "--preset", libraryFile.getFullPathName(),
+                                "--index",  "2",
+                                "--bpm",    "120",
+                                "--note",   "60:0:0.5",
+                                "--length", "auto",
+                                "--out",    folder.getChildFile("note.wav").getFullPathName() };
+    ASSERT_EQ(runRenderer(sameNote).exitCode, 0);
+    out.getChildFile("03-preset-3.wav").loadFileAsData(all);
+    folder.getChildFile("note.wav").loadFileAsData(one);
+    EXPECT_GE(one.getSize(), 1.0 * 48000 * 8); // the note and half a second of silence, two float channels
+    EXPECT_TRUE(all == one);
+
+    // A length given holds for every row.
+    auto withLength = allArgs(libraryFile);
+    withLength.addArray({ "--note", "60:0:0.5", "--length", "2.5", "--force" });
+    ASSERT_EQ(runRenderer(withLength).exitCode, 0);
+    const auto given = out.getChildFile("03-preset-3.wav").getSize();
+    EXPECT_GT(given, 2.5 * 48000 * 8);
+    EXPECT_LT(given, 2.5 * 48000 * 8 + 1000);
 }
 
 TEST_F(RenderAll, NeverOverwritesWithoutForceAndRefusesAFileAsTheFolder)

@@ -394,3 +394,51 @@ TEST_F(RenderTool, AMidiFilesControllersMoveWhatTheStatesBindingsNameAndNothingE
     EXPECT_GT(open, 0.05);
     EXPECT_LT(closed, open * 0.25) << "the controller closed the filter";
 }
+
+TEST_F(RenderTool, LengthAutoEndsHalfASecondAfterTheSoundFellBelowMinus90AndSaysWhenItCannot)
+{
+    // A note of 1 s whose amplifier envelope rings on for seconds after it.
+    const auto out = file("auto.wav");
+    const juce::StringArray ringing{ "--set", "ampEg=1", "--set", "egTime=100", "--channels", "1", "--note", "60:0:1" };
+    auto args = ringing;
+    args.addArray({ "--length", "auto", "--out", out.getFullPathName() });
+    auto run = runRenderer(args);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(run.output.contains("dBFS")) << run.output;
+    const auto wav = readWav(out);
+    const float faded = std::pow(10.0f, -90.0f / 20.0f);
+    const auto frames = (int) wav.left.size();
+    ASSERT_GT(frames, 48000 + 24000);
+    ASSERT_LT(frames, 61 * 48000);
+    for (int i = frames - 24000; i < frames; ++i)
+        ASSERT_LT(std::abs(wav.left[(size_t) i]), faded) << "frame " << i << " of the last half second";
+    EXPECT_GE(std::abs(wav.left[(size_t) (frames - 24001)]), faded) << "and not a sample later than that";
+
+    // The default length cuts it off, and says so.
+    auto cut = ringing;
+    cut.addArray({ "--out", file("cut.wav").getFullPathName() });
+    run = runRenderer(cut);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.output.contains("the sound is still at -")) << run.output;
+    EXPECT_TRUE(run.output.contains(" dBFS where the render ends; --length auto renders until it has faded"))
+        << run.output;
+    EXPECT_EQ(readWav(file("cut.wav")).left.size(), 3u * 48000u);
+    run = runRenderer({ "--note", "60:0:1", "--out", file("gate.wav").getFullPathName() });
+    EXPECT_FALSE(run.output.contains("dBFS")) << "a sound that has faded is not said to be cut: " << run.output;
+
+    // A key that is never let go sounds on: the render ends 60 s after the last event, and says so.
+    juce::MidiMessageSequence track;
+    track.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0.0);
+    juce::MidiFile held;
+    held.setTicksPerQuarterNote(480);
+    held.addTrack(track);
+    juce::FileOutputStream stream(file("held.mid"));
+    ASSERT_TRUE(stream.openedOk() && held.writeTo(stream));
+    stream.flush();
+    run = runRenderer({ "--midi", file("held.mid").getFullPathName(), "--length", "auto", "--sample-rate", "8000",
+                        "--channels", "1", "--format", "s16", "--out", file("held.wav").getFullPathName() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.output.contains("the sound had not faded 60 s after the last event; the render ends there"))
+        << run.output;
+    EXPECT_EQ(readWav(file("held.wav")).left.size(), 60u * 8000u);
+}

@@ -57,12 +57,12 @@ RenderOptions optionsForRow(const RenderOptions& options, const RowToRender& row
     one.outFileIsOurs = true;
     if (options.notes.empty() && options.midiFile.isEmpty())
     {
-        const auto& phrase = quelo::phrases::phraseFor(row.name);
         one.bpm = options.bpm.value_or(quelo::phrases::phraseBpm);
         one.notes = phraseNotes(row.name, *one.bpm);
-        if (!options.lengthSeconds)
-            one.lengthSeconds = (phrase.endBeats() + phrase.tailBeats) * 60.0 / *one.bpm;
     }
+    // Each row until its sound has faded, unless a length is given.
+    if (!options.lengthSeconds)
+        one.lengthAuto = true;
     return one;
 }
 } // namespace

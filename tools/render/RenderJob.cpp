@@ -134,7 +134,21 @@ std::optional<Failure> collectEvents(const RenderOptions& options, TimedEvents& 
 
 double renderSeconds(const RenderOptions& options, const TimedEvents& events)
 {
+    if (options.lengthAuto)
+        return lastEventSeconds(events) + longestFadeSeconds;
     return options.lengthSeconds.value_or(lastEventSeconds(events) + 2.0);
+}
+
+juce::String endsWhileSoundingWarning(double db)
+{
+    return "the sound is still at " + juce::String(db, 1) +
+           " dBFS where the render ends; --length auto renders until it has faded";
+}
+
+juce::String neverFadedWarning()
+{
+    return "the sound had not faded " + cli::numberText(longestFadeSeconds) +
+           " s after the last event; the render ends there";
 }
 
 std::optional<Failure> renderToFile(ZYRVSTAudioProcessor& processor, const RenderOptions& options,
@@ -158,7 +172,18 @@ std::optional<Failure> renderToFile(ZYRVSTAudioProcessor& processor, const Rende
     processor.prepareToPlay(options.sampleRate, options.blockSize);
 
     const juce::File target = juce::File::getCurrentWorkingDirectory().getChildFile(options.outFile);
-    const bool showProgress = output::errorsGoToATerminal() && seconds > 20.0;
+    const bool showProgress = output::errorsGoToATerminal() && seconds > 20.0 && !options.lengthAuto;
+
+    // How loud the end is: with --length auto the render stops at the first sample after the last
+    // event that ends fadedSeconds below fadedDb; a given length that ends louder than
+    // stillSoundingDb is said to cut the sound off.
+    const auto lastEventSample = (juce::int64) std::llround(lastEventSeconds(events) * options.sampleRate);
+    const auto fadeLength = (juce::int64) std::llround(fadedSeconds * options.sampleRate);
+    const auto tailLength = (juce::int64) std::llround(0.01 * options.sampleRate);
+    const float fadedLevel = juce::Decibels::decibelsToGain((float) fadedDb);
+    juce::int64 lastAudible = -1; // the last sample at or above fadedLevel
+    bool faded = false;
+    float tailPeak = 0.0f;
 
     auto failure = cli::writeThroughTemporary(
         target,
@@ -190,8 +215,28 @@ std::optional<Failure> renderToFile(ZYRVSTAudioProcessor& processor, const Rende
                 if (playHead != nullptr)
                     playHead->moveTo(start, options.sampleRate);
                 processor.processBlock(buffer, midi);
-                if (!writer->writeFromAudioSampleBuffer(buffer, 0, count) || output::interruptRequested())
+                int kept = count;
+                for (int i = 0; i < count; ++i)
+                {
+                    float peak = 0.0f;
+                    for (int channel = 0; channel < options.channels; ++channel)
+                        peak = std::max(peak, std::abs(buffer.getSample(channel, i)));
+                    const auto at = start + i;
+                    if (!(peak < fadedLevel)) // a sample that is no number counts as heard
+                        lastAudible = at;
+                    if (at >= totalSamples - tailLength)
+                        tailPeak = std::max(tailPeak, peak);
+                    if (options.lengthAuto && at >= lastEventSample && at - lastAudible >= fadeLength)
+                    {
+                        kept = i + 1;
+                        faded = true;
+                        break;
+                    }
+                }
+                if (!writer->writeFromAudioSampleBuffer(buffer, 0, kept) || output::interruptRequested())
                     return false;
+                if (faded)
+                    break;
 
                 if (showProgress)
                 {
@@ -208,6 +253,11 @@ std::optional<Failure> renderToFile(ZYRVSTAudioProcessor& processor, const Rende
 
     processor.releaseResources();
     processor.setPlayHead(nullptr);
+    if (!failure && options.lengthAuto && !faded)
+        std::fprintf(stderr, "%s\n", cli::printable(neverFadedWarning()).toRawUTF8());
+    else if (!failure && !options.lengthAuto && !(tailPeak < juce::Decibels::decibelsToGain((float) stillSoundingDb)))
+        std::fprintf(stderr, "%s\n",
+                     cli::printable(endsWhileSoundingWarning(juce::Decibels::gainToDecibels(tailPeak))).toRawUTF8());
     return failure;
 }
 } // namespace quelo::render

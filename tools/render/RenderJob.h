@@ -30,7 +30,19 @@ std::optional<Failure> collectEvents(const RenderOptions& options, TimedEvents& 
 /** Far more than music puts into a block, far fewer than makes filling the block slow. */
 inline constexpr size_t mostEventsInABlock = 4096;
 
-/** --length, or the last event plus 2 s. */
+/** --length auto: the render ends once the sound has stayed below this for this long... */
+inline constexpr double fadedDb = -90.0;
+inline constexpr double fadedSeconds = 0.5;
+/** ...and at the latest this long after the last event. */
+inline constexpr double longestFadeSeconds = 60.0;
+/** A render of a given length that ends louder than this is said to end while the sound still plays. */
+inline constexpr double stillSoundingDb = -60.0;
+
+/** The warnings a render gives on stderr when it ends before the sound has faded. */
+juce::String endsWhileSoundingWarning(double db);
+juce::String neverFadedWarning();
+
+/** --length, or with --length auto the longest it may last, or the last event plus 2 s. */
 double renderSeconds(const RenderOptions& options, const TimedEvents& events);
 
 /** Renders the events into options.outFile. The play head reports --bpm when it is given;

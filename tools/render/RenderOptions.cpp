@@ -34,7 +34,9 @@ juce::String usageText()
            "  --sample-rate HZ                sample rate (default 48000)\n"
            "  --block-size N                  samples per processing block (default 512)\n"
            "  --channels 1|2                  output channels (default 2)\n"
-           "  --length SECONDS                length to render (default: last event plus 2 s)\n"
+           "  --length SECONDS|auto           length to render (default: last event plus 2 s); auto renders\n"
+           "                                  until the sound has stayed below -90 dBFS for 0.5 s, at most\n"
+           "                                  60 s past the last event (the default of --all)\n"
            "  --all                           render every row of the --preset library, or the five parts\n"
            "                                  of a dump, each playing its category's phrase at 120 BPM\n"
            "                                  unless --note or --midi give the notes\n"
@@ -193,10 +195,12 @@ ParsedOptions parseRenderOptions(const juce::StringArray& args)
         }
         else if (arg == "--length")
         {
-            const auto seconds = value(v) ? parseNumber(v) : std::nullopt;
-            if (!seconds || *seconds < 0.0 || *seconds > longestRenderSeconds)
-                return fail("bad --length '" + v + "': give seconds from 0 to 86400");
-            o.lengthSeconds = *seconds;
+            const bool given = value(v);
+            o.lengthAuto = given && v == "auto";
+            const auto seconds = given && !o.lengthAuto ? parseNumber(v) : std::nullopt;
+            if (!o.lengthAuto && (!seconds || *seconds < 0.0 || *seconds > longestRenderSeconds))
+                return fail("bad --length '" + v + "': give seconds from 0 to 86400, or auto");
+            o.lengthSeconds = seconds;
         }
         else if (arg == "--bpm")
         {

@@ -38,6 +38,7 @@ struct RenderOptions
     int blockSize = 512;
     int channels = 2;
     std::optional<double> lengthSeconds;
+    bool lengthAuto = false; // --length auto: until the sound has faded
     std::optional<double> bpm;
     std::vector<std::pair<juce::String, juce::String>> sets;
     juce::String stateFile;
