@@ -42,10 +42,11 @@ echo "== the tests under Wine"
 echo "== the renders against Linux's"
 compare=(build/tests/quelovst-compare-renders)
 bounds=tests/windows/render-bounds.txt
-build/tools/render/quelovst-render --preset examples/presets/factory-library.json --all --out-dir "$work/factory-linux" \
-  2>/dev/null
+# Ten seconds each: where a sound fades below -90 dBFS may differ by a sample between the systems.
+build/tools/render/quelovst-render --preset examples/presets/factory-library.json --all --length 10 \
+  --out-dir "$work/factory-linux" 2>/dev/null
 wine build-windows/tools/render/quelovst-render.exe --preset "Z:$root/examples/presets/factory-library.json" --all \
-  --out-dir "Z:$work/factory-windows" </dev/null 2>/dev/null
+  --length 10 --out-dir "Z:$work/factory-windows" </dev/null 2>/dev/null
 "${compare[@]}" "$work/factory-linux" "$work/factory-windows" -120 "$bounds" | tee "$work/factory.md"
 QUELOVST_GOLDEN_OUT="$work/golden-linux" build/tests/quelovst-tests --gtest_also_run_disabled_tests \
   --gtest_filter='GoldenRender.DISABLED_WritesEverySoundToTheFolderQUELOVST_GOLDEN_OUTNames' >/dev/null
