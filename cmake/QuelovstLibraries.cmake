@@ -103,6 +103,7 @@ quelovst_add_library(quelovst-core quelovst-dsp
   source/banks/PcmSampleDecoder.cpp
   source/presets/PatternDumpReceiver.cpp
   source/presets/PresetFx.cpp
+  source/presets/FactoryLibrary.cpp
   source/presets/PresetImport.cpp
   source/presets/Randomiser.cpp
   source/presets/SoundPhrases.cpp

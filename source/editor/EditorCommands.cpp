@@ -49,6 +49,14 @@ juce::File ZYRVSTAudioProcessorEditor::importStartFolder(const juce::File& runni
     return quelo::factory::findFactoryFolder(runningBinary);
 }
 
+juce::File ZYRVSTAudioProcessorEditor::pcmBankStartFolder(const juce::File& runningBinary)
+{
+    if (const auto last = quelo::windowsettings::loadPcmBankFolder(quelo::windowsettings::settingsFile());
+        last != juce::File())
+        return last;
+    return quelo::factory::findExampleBankFolder(runningBinary);
+}
+
 void ZYRVSTAudioProcessorEditor::importPresetFile(const juce::File& file)
 {
     namespace text = quelo::editortext;
@@ -142,7 +150,7 @@ void ZYRVSTAudioProcessorEditor::randomizeSound()
 
 void ZYRVSTAudioProcessorEditor::loadPcmBankClicked()
 {
-    pcmChooser = makeChooser(quelo::editortext::pcmDialogTitle, quelo::editortext::pcmPatterns);
+    pcmChooser = makeChooser(quelo::editortext::pcmDialogTitle, quelo::editortext::pcmPatterns, pcmBankStartFolder());
     pcmChooser->launchAsync(openFileFlags,
                             [this](const juce::FileChooser& chooser)
                             {
@@ -158,6 +166,9 @@ void ZYRVSTAudioProcessorEditor::loadPcmBankClicked()
 
 ZYRVSTAudioProcessorEditor::PcmBankAlert ZYRVSTAudioProcessorEditor::loadPcmBankFile(const juce::File& file)
 {
+    // The next bank is looked for beside this one, whether it loads or not.
+    quelo::windowsettings::savePcmBankFolder(quelo::windowsettings::settingsFile(),
+                                             file.isDirectory() ? file : file.getParentDirectory());
     const auto message = processorRef.loadPcmBank(file);
     const auto name = processorRef.getLoadedPcmBankName();
     if (name.isNotEmpty())

@@ -201,6 +201,8 @@ public:
     /** Where IMPORT PRESET's dialog opens: the folder of the last import, kept per user, or the
         installed factory sounds' folder the first time. */
     static juce::File importStartFolder(const juce::File& runningBinary = quelo::runningBinary());
+    /** Where LOAD PCM BANK opens: the folder of the last bank loaded, or the installed example bank. */
+    static juce::File pcmBankStartFolder(const juce::File& runningBinary = quelo::runningBinary());
     void presetSelected();
     void randomizeSound();
     PcmBankAlert loadPcmBankFile(const juce::File& file);

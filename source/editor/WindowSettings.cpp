@@ -14,6 +14,7 @@ namespace
 {
 constexpr const char* zoomKey = "zoom";
 constexpr const char* importFolderKey = "importFolder";
+constexpr const char* pcmBankFolderKey = "pcmBankFolder";
 
 bool isOffered(int percent)
 {
@@ -135,17 +136,36 @@ juce::Result saveZoom(const juce::File& file, int percent)
     return saveSetting(file, zoomKey, juce::String(percent));
 }
 
-juce::File loadImportFolder(const juce::File& file)
+namespace
 {
-    const auto path = loadSetting(file, importFolderKey);
+/** A folder kept under the key; none when it is not kept or is no longer a folder. */
+juce::File loadFolder(const juce::File& file, const char* key)
+{
+    const auto path = loadSetting(file, key);
     if (!juce::File::isAbsolutePath(path))
         return {};
     const juce::File folder(path);
     return folder.isDirectory() ? folder : juce::File();
 }
+} // namespace
+
+juce::File loadImportFolder(const juce::File& file)
+{
+    return loadFolder(file, importFolderKey);
+}
 
 juce::Result saveImportFolder(const juce::File& file, const juce::File& folder)
 {
     return saveSetting(file, importFolderKey, folder.getFullPathName());
+}
+
+juce::File loadPcmBankFolder(const juce::File& file)
+{
+    return loadFolder(file, pcmBankFolderKey);
+}
+
+juce::Result savePcmBankFolder(const juce::File& file, const juce::File& folder)
+{
+    return saveSetting(file, pcmBankFolderKey, folder.getFullPathName());
 }
 } // namespace quelo::windowsettings

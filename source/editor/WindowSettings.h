@@ -31,4 +31,8 @@ juce::File loadImportFolder(const juce::File& file);
 
 /** Keeps the folder of the last preset import, as loadZoom's file keeps the zoom. */
 juce::Result saveImportFolder(const juce::File& file, const juce::File& folder);
+
+/** The folder of the last PCM bank loaded, kept and given back as the import folder is. */
+juce::File loadPcmBankFolder(const juce::File& file);
+juce::Result savePcmBankFolder(const juce::File& file, const juce::File& folder);
 } // namespace quelo::windowsettings

@@ -20,4 +20,8 @@ inline constexpr const char* installFolderValue = "InstallDir";
     - Windows: presets beside the running program, or in the folder the installer recorded in the
       registry (HKEY_LOCAL_MACHINE\Software\Quelovst, InstallDir), or in Program Files\Quelovst. */
 juce::File findFactoryFolder(const juce::File& runningBinary = quelo::runningBinary());
+
+/** The installed example PCM bank: the folder pcm-bank beside the factory folder, which every
+    install puts there. Empty when there is none. */
+juce::File findExampleBankFolder(const juce::File& runningBinary = quelo::runningBinary());
 } // namespace quelo::factory

@@ -280,6 +280,48 @@ TEST_F(EditorTest, ChoosingTheSelectedPresetAgainImportsItAgain)
     EXPECT_EQ(e.seedLabel.getText(), "Preset loaded");
 }
 
+TEST_F(EditorTest, LoadPcmBankStartsInTheLastBanksFolderOrTheInstalledExampleBank)
+{
+    namespace settings = quelo::windowsettings;
+    const auto file = settings::settingsFile();
+    file.deleteFile();
+    ASSERT_TRUE(settings::saveZoom(file, 150).wasOk());
+#ifdef _WIN32
+    const auto install = dir / "Quelovst";
+    const auto factory = install.getChildFile("presets");
+    const auto installedApp = install.getChildFile("Quelovst.exe");
+#else
+    const auto install = dir / "usr";
+    const auto factory = install.getChildFile("share/quelovst/presets");
+    const auto installedApp = install.getChildFile("bin/quelovst");
+#endif
+    factory.createDirectory();
+    factory.getChildFile(quelo::factory::libraryFileName).replaceWithText("{}");
+    EXPECT_EQ(ZYRVSTAudioProcessorEditor::pcmBankStartFolder(installedApp), juce::File())
+        << "no example bank is installed yet";
+    const auto example = factory.getSiblingFile("pcm-bank");
+    ASSERT_TRUE(juce::File(QUELOVST_EXAMPLE_BANK).copyDirectoryTo(example));
+    EXPECT_EQ(ZYRVSTAudioProcessorEditor::pcmBankStartFolder(installedApp), example);
+
+    // A bank loaded from elsewhere moves the start there, whether it loads or not.
+    const auto mine = dir / "My Banks";
+    ASSERT_TRUE(juce::File(QUELOVST_EXAMPLE_BANK).copyDirectoryTo(mine));
+    auto& e = open();
+    e.loadPcmBankFile(mine.getChildFile("pcm_bank.json"));
+    EXPECT_EQ(ZYRVSTAudioProcessorEditor::pcmBankStartFolder(installedApp), mine);
+    const auto broken = dir / "Broken";
+    broken.createDirectory();
+    broken.getChildFile("pcm_bank.json").replaceWithText("{ nope");
+    e.loadPcmBankFile(broken.getChildFile("pcm_bank.json"));
+    EXPECT_EQ(ZYRVSTAudioProcessorEditor::pcmBankStartFolder(installedApp), broken);
+    EXPECT_EQ(settings::loadZoom(file), 150) << "the other settings stay";
+
+    broken.deleteRecursively();
+    EXPECT_EQ(ZYRVSTAudioProcessorEditor::pcmBankStartFolder(installedApp), example)
+        << "a folder that is gone is not offered";
+    file.deleteFile();
+}
+
 TEST_F(EditorTest, ImportStartsInTheFolderOfTheLastImportAndKeepsTheOtherSettings)
 {
     namespace settings = quelo::windowsettings;
