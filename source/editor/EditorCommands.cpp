@@ -66,14 +66,36 @@ void ZYRVSTAudioProcessorEditor::importPresetFile(const juce::File& file)
     // reason to refuse the import.
     quelo::windowsettings::saveImportFolder(quelo::windowsettings::settingsFile(), file.getParentDirectory());
 
+    juce::String problem;
+    const int selectedId = listPresetSource(file, std::nullopt, problem);
+    if (selectedId < 0)
+    {
+        seedLabel.setText(text::importFailed, juce::dontSendNotification);
+        seedLabel.setTooltip(problem);
+        return;
+    }
+    if (selectedId == 0)
+        return; // nothing to import: the rows stay listed, the sound and the status line stay as they are
+
+    showImportStatus(applySoundChange([&] { return processorRef.importQueloPresetJson(file, selectedId - 1); }));
+}
+
+void ZYRVSTAudioProcessorEditor::showPresetSource(const juce::File& file, int row)
+{
+    juce::String problem;
+    listPresetSource(file, row, problem);
+}
+
+int ZYRVSTAudioProcessorEditor::listPresetSource(const juce::File& file, std::optional<int> row, juce::String& problem)
+{
+    namespace text = quelo::editortext;
     const bool isDump = file.hasFileExtension("syx");
     juce::var root;
     const auto result = isDump ? quelo::readPatternPreset(file, 0, root) : quelo::input::parseJsonFile(file, root);
     if (result.failed() || !isJsonObject(root))
     {
-        seedLabel.setText(text::importFailed, juce::dontSendNotification);
-        seedLabel.setTooltip(result.getErrorMessage());
-        return;
+        problem = result.getErrorMessage();
+        return -1;
     }
 
     presetSourceFile = file;
@@ -109,21 +131,18 @@ void ZYRVSTAudioProcessorEditor::importPresetFile(const juce::File& file)
             if (enabled && selectedId == 0)
                 selectedId = id;
         }
-        if (selectedId == 0)
-        {
-            // Nothing to import: the rows stay listed, the sound and the status line stay as they are.
-            fillingPresetBox = false;
-            return;
-        }
     }
     else
     {
         presetBox.addItem(quelo::input::shownName(file.getFileNameWithoutExtension()), 1);
     }
-    presetBox.setSelectedId(selectedId, juce::dontSendNotification);
+    // A row chosen elsewhere (the snapshot tool's --index) is shown as chosen.
+    if (row && presetBox.indexOfItemId(*row + 1) >= 0)
+        selectedId = *row + 1;
+    if (selectedId != 0)
+        presetBox.setSelectedId(selectedId, juce::dontSendNotification);
     fillingPresetBox = false;
-
-    showImportStatus(applySoundChange([&] { return processorRef.importQueloPresetJson(file, selectedId - 1); }));
+    return selectedId;
 }
 
 void ZYRVSTAudioProcessorEditor::presetSelected()

@@ -198,6 +198,9 @@ public:
 
     // Header commands (EditorCommands.cpp). Each dialog hands its file to the function after it.
     void importPresetFile(const juce::File& file);
+    /** Lists the file's rows in the selector with `row` chosen, as an import of that row leaves it,
+        without importing: for a sound the processor has already taken from the file. */
+    void showPresetSource(const juce::File& file, int row);
     /** Where IMPORT PRESET's dialog opens: the folder of the last import, kept per user, or the
         installed factory sounds' folder the first time. */
     static juce::File importStartFolder(const juce::File& runningBinary = quelo::runningBinary());
@@ -265,6 +268,9 @@ public:
     std::unique_ptr<juce::FileChooser> importChooser;
     std::unique_ptr<juce::FileChooser> pcmChooser;
     juce::File presetSourceFile;
+    /** Fills the selector from the file and returns the id to import (0: none); -1, with the
+        reader's message in problem (which may be empty), when the file holds no preset. */
+    int listPresetSource(const juce::File& file, std::optional<int> row, juce::String& problem);
     bool fillingPresetBox = false;
 
     Section partCommonSection{ "PART COMMON" };

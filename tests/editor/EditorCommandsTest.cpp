@@ -280,6 +280,23 @@ TEST_F(EditorTest, ChoosingTheSelectedPresetAgainImportsItAgain)
     EXPECT_EQ(e.seedLabel.getText(), "Preset loaded");
 }
 
+TEST_F(EditorTest, APresetSourceShownWithoutImportListsItsRowsWithTheChosenOneAndKeepsTheSound)
+{
+    // As the snapshot tool shows the window of a sound it imported itself.
+    namespace settings = quelo::windowsettings;
+    settings::settingsFile().deleteFile();
+    const juce::File library(juce::File(QUELOVST_EXAMPLES).getChildFile("presets/quelo-library.json"));
+    auto& e = open();
+    set("cutoff", 33.0f);
+    e.showPresetSource(library, 1);
+    EXPECT_EQ(e.presetBox.getText(), "Glass Pad");
+    EXPECT_GT(e.presetBox.getNumItems(), 2);
+    e.showPresetSource(library, 99);
+    EXPECT_EQ(e.presetBox.getSelectedId(), 1) << "a row the file has not: its first";
+    EXPECT_EQ(raw("cutoff"), 33.0f) << "nothing was imported";
+    EXPECT_EQ(settings::loadImportFolder(settings::settingsFile()), juce::File()) << "and nothing kept";
+}
+
 TEST_F(EditorTest, LoadPcmBankStartsInTheLastBanksFolderOrTheInstalledExampleBank)
 {
     namespace settings = quelo::windowsettings;

@@ -39,6 +39,27 @@ TEST(SnapshotTool, DrawsTheWindowOfASoundIntoAPngOfTheWindowsSize)
     EXPECT_TRUE(differs);
 }
 
+TEST(SnapshotTool, ThePresetSelectorShowsTheImportedRowAsTheAppShowsIt)
+{
+    TempFolder dir;
+    const auto rowPicture = [&](int row)
+    {
+        const auto out = dir / ("row" + juce::String(row) + ".png");
+        const auto run = runSnapshot({ "--preset", examples + "/presets/quelo-library.json", "--index",
+                                       juce::String(row), "--out", out.getFullPathName() });
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        return juce::ImageFileFormat::loadFrom(out);
+    };
+    const auto first = rowPicture(0), second = rowPicture(1);
+    // The selector, under IMPORT PRESET, names the row: the two pictures differ there.
+    const juce::Rectangle<int> selector(1050, 46, 170, 22);
+    bool differs = false;
+    for (int y = selector.getY(); y < selector.getBottom() && !differs; ++y)
+        for (int x = selector.getX(); x < selector.getRight() && !differs; ++x)
+            differs = first.getPixelAt(x, y) != second.getPixelAt(x, y);
+    EXPECT_TRUE(differs);
+}
+
 TEST(SnapshotTool, AScaledPictureIsDrawnAtThatResolution)
 {
     TempFolder dir;

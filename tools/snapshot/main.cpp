@@ -1,6 +1,7 @@
 #include "SnapshotOptions.h"
 #include "SoundSetup.h"
 #include "common/OutputFiles.h"
+#include "editor/PluginEditor.h"
 #include "plugin/QuelovstPlugin.h"
 #include "processor/PluginProcessor.h"
 
@@ -9,11 +10,15 @@
 namespace
 {
 
-/** Draws the window as the processor's sound shows it, in software, so no display is needed. */
-juce::Image drawWindow(ZYRVSTAudioProcessor& processor, float scale)
+/** Draws the window as the processor's sound shows it, in software, so no display is needed; the
+    selector lists the preset file's rows as the app does after importing one. */
+juce::Image drawWindow(ZYRVSTAudioProcessor& processor, float scale, const juce::File& presetFile, int row)
 {
     // Drawn at the scale, not enlarged afterwards: text and lines stay sharp.
     std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+    if (presetFile != juce::File())
+        if (auto* window = dynamic_cast<ZYRVSTAudioProcessorEditor*>(editor.get()))
+            window->showPresetSource(presetFile, row);
     return editor->createComponentSnapshot(editor->getLocalBounds(), true, scale);
 }
 } // namespace
@@ -53,7 +58,9 @@ int main(int argc, char* argv[])
     if (auto failure = applyParameterSettings(processor, options.sets))
         return report(tool, *failure);
 
-    const auto image = drawWindow(processor, options.scale);
+    const auto image = drawWindow(processor, options.scale,
+                                  options.presetFile.isNotEmpty() ? argumentFile(options.presetFile) : juce::File(),
+                                  options.presetIndex);
     const auto target = argumentFile(options.outFile);
     if (auto failure = writeThroughTemporary(target,
                                              [&image](const juce::File& temporary)
