@@ -66,6 +66,8 @@ configure_file("${QUELOVST_PACKAGING_SOURCE}/${QUELOVST_APP_ID}.metainfo.xml.in"
 configure_file("${QUELOVST_PACKAGING_SOURCE}/changelog.in" "${QUELOVST_PACKAGING_BUILD}/changelog" @ONLY)
 quelovst_gzip("${QUELOVST_PACKAGING_BUILD}/changelog" "${QUELOVST_PACKAGING_BUILD}/changelog.gz")
 quelovst_gzip("${QUELOVST_PACKAGING_SOURCE}/quelovst.1" "${QUELOVST_PACKAGING_BUILD}/man/quelovst.1.gz")
+# The user's guide: the README, which is the instrument's manual.
+quelovst_gzip("${CMAKE_SOURCE_DIR}/README.md" "${QUELOVST_PACKAGING_BUILD}/README.md.gz")
 
 # The tools' man pages are their --help and --version, as help2man reads them.
 set(QUELOVST_MAN_PAGES "${QUELOVST_PACKAGING_BUILD}/man/quelovst.1.gz")
@@ -79,15 +81,17 @@ foreach(entry "quelovst-render|render the Quelovst instrument to a WAV file with
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${QUELOVST_PACKAGING_BUILD}/man"
     COMMAND "${CMAKE_COMMAND}" -E env "SOURCE_DATE_EPOCH=${QUELOVST_RELEASE_EPOCH}"
             "${QUELOVST_HELP2MAN}" --no-info --section 1 --name "${summary}"
+            --include "${QUELOVST_PACKAGING_SOURCE}/${tool}.h2m"
             --source "Quelovst ${PROJECT_VERSION}" --output "${page}" "$<TARGET_FILE:${tool}>"
-    DEPENDS ${tool}
+    DEPENDS ${tool} "${QUELOVST_PACKAGING_SOURCE}/${tool}.h2m"
     COMMENT "Writing the man page of ${tool}" VERBATIM)
   quelovst_gzip("${page}" "${page}.gz")
   list(APPEND QUELOVST_MAN_PAGES "${page}.gz")
 endforeach()
 
 add_custom_target(quelovst-install-files ALL
-  DEPENDS ${QUELOVST_ICON_FILES} ${QUELOVST_MAN_PAGES} "${QUELOVST_PACKAGING_BUILD}/changelog.gz")
+  DEPENDS ${QUELOVST_ICON_FILES} ${QUELOVST_MAN_PAGES} "${QUELOVST_PACKAGING_BUILD}/changelog.gz"
+          "${QUELOVST_PACKAGING_BUILD}/README.md.gz")
 # Everything that is installed, and nothing else.
 add_custom_target(quelovst-installable)
 add_dependencies(quelovst-installable Quelovst_Standalone Quelovst_VST3 Quelovst_LV2 quelovst-render
@@ -146,7 +150,7 @@ install(FILES "${QUELOVST_PACKAGING_BUILD}/${QUELOVST_APP_ID}.metainfo.xml" DEST
 # The man pages, the licence and the changelog.
 install(FILES ${QUELOVST_MAN_PAGES} DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${QUELOVST_PACKAGING_SOURCE}/copyright" "${QUELOVST_PACKAGING_BUILD}/changelog.gz"
-  DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/quelovst")
+  "${QUELOVST_PACKAGING_BUILD}/README.md.gz" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/quelovst")
 
 # The example sounds. The bank's audio is generated at build time (tools/example-bank).
 file(GLOB QUELOVST_EXAMPLE_PRESETS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/examples/presets/*.json")

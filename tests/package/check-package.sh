@@ -42,6 +42,7 @@ contents)
     '\./usr/share/man/man1/quelovst\.1\.gz' '\./usr/share/man/man1/quelovst-render\.1\.gz'
     '\./usr/share/man/man1/quelovst-snapshot\.1\.gz'
     '\./usr/share/doc/quelovst/copyright' '\./usr/share/doc/quelovst/changelog\.gz'
+    '\./usr/share/doc/quelovst/README\.md\.gz'
     '\./usr/share/quelovst/presets/quelo-library\.json' '\./usr/share/quelovst/presets/pcm-pluck\.json'
     '\./usr/share/quelovst/presets/legacy-lead\.json' '\./usr/share/quelovst/pcm-bank/pcm_bank\.json'
     '\./usr/share/quelovst/pcm-bank/keys_c4\.wav' '\./usr/share/quelovst/pcm-bank/bass_e2\.wav'
