@@ -17,6 +17,24 @@ juce::StringArray listed(const juce::ComboBox& box)
     return items;
 }
 
+/** Where an install under `root` puts the factory sounds and the app, with the factory library in
+    place, in each system's layout. */
+struct Install
+{
+    juce::File factory, app;
+};
+Install installUnder(const juce::File& root)
+{
+#ifdef _WIN32
+    const Install install{ root.getChildFile("Quelovst/presets"), root.getChildFile("Quelovst/Quelovst.exe") };
+#else
+    const Install install{ root.getChildFile("usr/share/quelovst/presets"), root.getChildFile("usr/bin/quelovst") };
+#endif
+    install.factory.createDirectory();
+    install.factory.getChildFile(quelo::factory::libraryFileName).replaceWithText("{}");
+    return install;
+}
+
 /** A single preset whose "cutoff" byte (7) is the given value. */
 juce::String presetWithCutoff(int cutoff)
 {
@@ -303,17 +321,7 @@ TEST_F(EditorTest, LoadPcmBankStartsInTheLastBanksFolderOrTheInstalledExampleBan
     const auto file = settings::settingsFile();
     file.deleteFile();
     ASSERT_TRUE(settings::saveZoom(file, 150).wasOk());
-#ifdef _WIN32
-    const auto install = dir / "Quelovst";
-    const auto factory = install.getChildFile("presets");
-    const auto installedApp = install.getChildFile("Quelovst.exe");
-#else
-    const auto install = dir / "usr";
-    const auto factory = install.getChildFile("share/quelovst/presets");
-    const auto installedApp = install.getChildFile("bin/quelovst");
-#endif
-    factory.createDirectory();
-    factory.getChildFile(quelo::factory::libraryFileName).replaceWithText("{}");
+    const auto [factory, installedApp] = installUnder(dir.folder);
     EXPECT_EQ(ZYRVSTAudioProcessorEditor::pcmBankStartFolder(installedApp), juce::File())
         << "no example bank is installed yet";
     const auto example = factory.getSiblingFile("pcm-bank");
@@ -345,18 +353,7 @@ TEST_F(EditorTest, ImportStartsInTheFolderOfTheLastImportAndKeepsTheOtherSetting
     const auto file = settings::settingsFile();
     file.deleteFile();
     ASSERT_TRUE(settings::saveZoom(file, 150).wasOk());
-    // Each system's install layout.
-#ifdef _WIN32
-    const auto install = dir / "Quelovst";
-    const auto factory = install.getChildFile("presets");
-    const auto installedApp = install.getChildFile("Quelovst.exe");
-#else
-    const auto install = dir / "usr";
-    const auto factory = install.getChildFile("share/quelovst/presets");
-    const auto installedApp = install.getChildFile("bin/quelovst");
-#endif
-    factory.createDirectory();
-    factory.getChildFile(quelo::factory::libraryFileName).replaceWithText("{}");
+    const auto [factory, installedApp] = installUnder(dir.folder);
     EXPECT_EQ(ZYRVSTAudioProcessorEditor::importStartFolder(installedApp), factory) << "nothing imported yet";
 
     const auto sets = dir / "My Sets";

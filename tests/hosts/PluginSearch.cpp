@@ -15,13 +15,6 @@ namespace quelo::hosts
 {
 namespace
 {
-juce::File bundleFromEnvironment(const char* variable, const char* built)
-{
-    if (const char* given = std::getenv(variable); given != nullptr && *given != '\0')
-        return juce::File::getCurrentWorkingDirectory().getChildFile(given);
-    return juce::File(built);
-}
-
 juce::File emptyHome;
 
 juce::String reason()
@@ -60,16 +53,6 @@ juce::File realPath(const juce::File& file)
     if (::realpath(file.getFullPathName().toRawUTF8(), resolved) == nullptr)
         return file;
     return juce::File(juce::CharPointer_UTF8(resolved));
-}
-
-juce::File vst3BundleUnderTest()
-{
-    return bundleFromEnvironment("QUELOVST_VST3_BUNDLE", QUELOVST_VST3_BUNDLE);
-}
-
-juce::File lv2BundleUnderTest()
-{
-    return bundleFromEnvironment("QUELOVST_LV2_BUNDLE", QUELOVST_LV2_BUNDLE);
 }
 
 std::optional<juce::String> hideInstalledPlugins()
