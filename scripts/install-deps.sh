@@ -43,7 +43,7 @@ windows=(
   g++-mingw-w64-x86-64-posix
   # the tests, cross-built from GoogleTest's sources, and the programs run under Wine, on a virtual
   # display when they open windows
-  googletest wine wine64 xvfb xauth scrot xdotool imagemagick
+  googletest wine wine64 xvfb xauth scrot xdotool imagemagick procps
   nsis
 )
 
