@@ -19,37 +19,51 @@ export JACK_NO_START_SERVER=1
 export LV2_PATH="$(dirname "$bundle")"
 home="$(mktemp -d)"
 export HOME="$home"
-pids=()
+jackd_pid=""
+jalv_pid=""
+# Waits up to 10 s for a process to end, then kills it: no step of the test may hang.
+stop() {
+  local pid="$1"
+  [ -n "$pid" ] || return 0
+  for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+# jalv stops at the end of its commands; it must be gone before its server is, or it waits on a
+# server that no longer answers.
 cleanup() {
-  exec 3>&- 2>/dev/null || true
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  exec 3>&- || true
+  stop "$jalv_pid"
+  [ -z "$jackd_pid" ] || kill "$jackd_pid" 2>/dev/null || true
+  stop "$jackd_pid"
   rm -rf "$home"
 }
 trap cleanup EXIT
 
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$home/jackd.log" 2>&1 &
-pids+=($!)
+jackd_pid=$!
 for _ in $(seq 1 100); do
-  jack_lsp >/dev/null 2>&1 && break
+  timeout 5 jack_lsp >/dev/null 2>&1 && break
   sleep 0.1
 done
-jack_lsp >/dev/null 2>&1 || { echo "jalv test: the dummy JACK server did not start" >&2; cat "$home/jackd.log" >&2; exit 1; }
+timeout 5 jack_lsp >/dev/null 2>&1 || { echo "jalv test: the dummy JACK server did not start" >&2; cat "$home/jackd.log" >&2; exit 1; }
 
 # jalv reads commands from its standard input and stops at its end: keep it open.
 mkfifo "$home/commands"
 jalv -x -n quelovst "$uri" <"$home/commands" >"$home/jalv.log" 2>&1 &
-pids+=($!)
+jalv_pid=$!
 exec 3>"$home/commands"
 for _ in $(seq 1 100); do
-  jack_lsp 2>/dev/null | grep -q '^quelovst:audio_out_2$' && break
+  timeout 5 jack_lsp 2>/dev/null | grep -q '^quelovst:audio_out_2$' && break
   sleep 0.1
 done
-if ! jack_lsp 2>/dev/null | grep -q '^quelovst:audio_out_2$'; then
+if ! timeout 5 jack_lsp 2>/dev/null | grep -q '^quelovst:audio_out_2$'; then
   echo "jalv test: jalv did not load $uri from $bundle" >&2
   cat "$home/jalv.log" >&2
   exit 1
 fi
 
-"$player" quelovst 1.5
-exec 3>&-
+timeout 60 "$player" quelovst 1.5
