@@ -105,6 +105,7 @@ quelovst_add_library(quelovst-core quelovst-dsp
   source/presets/PresetFx.cpp
   source/presets/FactoryLibrary.cpp
   source/presets/PresetImport.cpp
+  source/presets/PresetWriter.cpp
   source/presets/Randomiser.cpp
   source/presets/SoundPhrases.cpp
   source/processor/PluginProcessor.cpp

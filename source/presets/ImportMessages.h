@@ -56,8 +56,13 @@ inline juce::String byteInvalid(const juce::String& key)
 }
 inline const char* const legacyNothingFound = "JSON parsed, but no recognised Quelo synth parameters were found.";
 
+inline juce::String keyInvalid(const char* key, int maximum)
+{
+    return "Preset key \"" + juce::String(key) + "\" must be an integer from 0 to " + juce::String(maximum) + ".";
+}
+
 inline juce::String presetLoaded(const juce::String& name, const juce::String& info, int count, bool levelOrPanPresent,
-                                 int fxCount, bool nativeFx)
+                                 int fxCount, bool nativeFx, bool rollTypeImported)
 {
     juce::String message = "Loaded Quelo preset \"" + name + "\"";
     if (info.isNotEmpty())
@@ -71,7 +76,10 @@ inline juce::String presetLoaded(const juce::String& name, const juce::String& i
         message << " Imported all three FX slots and the native chain.";
     else
         message << " Imported legacy FX settings.";
-    message << " Roll Type is not stored in the Quelo synth preset format, so the current Roll Type is preserved.";
+    if (rollTypeImported)
+        message << " Imported Roll Type.";
+    else
+        message << " Roll Type is not stored in the Quelo synth preset format, so the current Roll Type is preserved.";
     return message;
 }
 

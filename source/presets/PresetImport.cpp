@@ -5,6 +5,7 @@
 #include "presets/ImportMessages.h"
 #include "presets/PatternDumpReceiver.h"
 #include "presets/PresetFx.h"
+#include "presets/PresetKeys.h"
 #include "processor/ParameterIds.h"
 
 #include <cmath>
@@ -50,6 +51,13 @@ struct ParameterWriter
     }
 
     void setSwitch(const char* id, bool on) { set(id, on ? 1.0 : 0.0); }
+
+    /** Sets a parameter that an earlier step set and counted already. */
+    void setAgain(const char* id, double raw)
+    {
+        set(id, raw);
+        --count;
+    }
 
     /** A switch from a JSON value: true/false, or a number that is on when not 0. */
     void setSwitch(const char* id, const juce::var& value)
@@ -105,6 +113,35 @@ std::optional<juce::String> checkValues(juce::DynamicObject& values)
     }
     if (accepted == 0)
         return juce::String(quelo::importtext::noSynthParameters);
+    return std::nullopt;
+}
+
+/** The optional keys that hold what the bytes and "fx" cannot; each is absent or checked here. */
+struct OptionalKeys
+{
+    std::optional<int> rollType, fxSelect, fxChain;
+};
+
+std::optional<juce::String> readOptionalKeys(juce::DynamicObject& preset, OptionalKeys& out)
+{
+    namespace keys = quelo::presetkeys;
+    const struct
+    {
+        const char* key;
+        int maximum;
+        std::optional<int>& value;
+    } fields[] = { { keys::rollType, 2, out.rollType },
+                   { keys::fxSelect, 6, out.fxSelect },
+                   { keys::fxChain, 4, out.fxChain } };
+    for (const auto& field : fields)
+    {
+        if (!preset.hasProperty(field.key))
+            continue;
+        const auto value = preset.getProperty(field.key);
+        if (!isByteValue(value) || (double) value > field.maximum)
+            return quelo::importtext::keyInvalid(field.key, field.maximum);
+        field.value = (int) (double) value;
+    }
     return std::nullopt;
 }
 
@@ -335,7 +372,7 @@ juce::String SoundLoader::import(const juce::var& root, const juce::String& file
     juce::var row;
 
     const auto format = root.getProperty("format", {}).toString();
-    if (format == "Quelo synth preset library")
+    if (format == quelo::presetkeys::libraryFormat)
     {
         const auto* presets = root.getProperty("presets", {}).getArray();
         if (presets == nullptr || presets->isEmpty())
@@ -353,7 +390,7 @@ juce::String SoundLoader::import(const juce::var& root, const juce::String& file
             return text::libraryRowEmpty;
         info = "Library v" + versionText(root);
     }
-    else if (format == "Quelo synth preset")
+    else if (format == quelo::presetkeys::presetFormat)
     {
         info = "Preset v" + versionText(root);
     }
@@ -375,10 +412,20 @@ juce::String SoundLoader::import(const juce::var& root, const juce::String& file
 
     if (const auto problem = checkValues(*values))
         return *problem;
+    OptionalKeys optional;
+    if (const auto problem = readOptionalKeys(*presetObject, optional))
+        return *problem;
 
     const auto bytes = importBytes(*values, write);
     const int fxCount = importEffects(fx, row, preset, write);
-    return text::presetLoaded(name, info, write.count, bytes.levelOrPan, fxCount, fx.valid) +
+    if (optional.fxSelect)
+        write.setAgain(ids::fxSelect, *optional.fxSelect);
+    if (optional.fxChain)
+        write.setAgain(ids::fxChain, *optional.fxChain);
+    if (optional.rollType)
+        write.set(ids::rollType, *optional.rollType);
+    return text::presetLoaded(name, info, write.count, bytes.levelOrPan, fxCount, fx.valid,
+                              optional.rollType.has_value()) +
            text::refusedValues(write.refused);
 }
 } // namespace quelo

@@ -23,7 +23,6 @@ public:
     /** The same, from a file already read: its parsed root and its name without extension. */
     juce::String import(const juce::var& root, const juce::String& fileName, int index);
 
-    /** Gives every parameter a random legal value; returns the seed used. */
     /** Gives every parameter a random legal value from the seed, or from a new one when none is
         given, and returns the seed: the same seed gives the same sound. */
     juce::int64 randomize(std::optional<juce::int64> seed = std::nullopt);

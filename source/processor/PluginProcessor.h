@@ -91,7 +91,6 @@ public:
         return soundLoader.import(root, fileName, index);
     }
 
-    /** Gives every parameter a random legal value; returns the seed used. */
     /** RANDOM: every parameter a random legal value; a seed RANDOM returned gives its sound again. */
     juce::int64 randomizeSound(std::optional<juce::int64> seed = std::nullopt) { return soundLoader.randomize(seed); }
     const zyr::Engine& getEngine() const noexcept { return engine; }

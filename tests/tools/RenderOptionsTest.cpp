@@ -70,7 +70,11 @@ TEST(RenderOptions, BadInputIsNamedInTheError)
                           { "--randomize --seed -9223372036854775809 --out a.wav", "bad --seed" },
                           { "--randomize --seed --out a.wav", "bad --seed '--out'" },
                           { "--seed 5 --out a.wav", "--seed goes with --randomize" },
-                          { "--all --preset lib.json --out-dir d --seed 5", "--seed" } })
+                          { "--all --preset lib.json --out-dir d --seed 5", "--seed" },
+                          { "--save-preset mine.json", "--save-preset FILE and --name NAME go together" },
+                          { "--name Mine --out a.wav", "--save-preset FILE and --name NAME go together" },
+                          { "--save-preset mine.json --name", "--name needs the sound's name" },
+                          { "--all --preset lib.json --out-dir d --save-preset m.json --name M", "--save-preset" } })
     {
         const auto parsed = parse(c.line);
         EXPECT_FALSE(parsed.ok()) << c.line;

@@ -158,6 +158,26 @@ TEST_F(RenderTool, StatesAndParameterDumpsRoundTrip)
     EXPECT_EQ((int) json["tune"], 50);
 }
 
+TEST_F(RenderTool, ASavedPresetImportsBackToTheSoundItWasSavedFrom)
+{
+    const auto preset = file("mine.json");
+    const juce::StringArray sound{ "--randomize", "--seed", "-77", "--set", "rollType=2", "--set", "fxSelect=5" };
+    auto saving = sound;
+    saving.addArray({ "--save-preset", preset.getFullPathName(), "--name", "Lead: Mine", "--dump-params" });
+    auto run = runRenderer(saving);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto saved = juce::JSON::parse(run.output.fromFirstOccurrenceOf("{", true, false));
+
+    run = runRenderer({ "--preset", preset.getFullPathName(), "--dump-params" });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.output.contains("Loaded Quelo preset \"Lead: Mine\" (Library v1). Imported 31 parameters."))
+        << run.output;
+    EXPECT_EQ(juce::JSON::toString(juce::JSON::parse(run.output.fromFirstOccurrenceOf("{", true, false))),
+              juce::JSON::toString(saved));
+    EXPECT_EQ((int) saved["rollType"], 2);
+    EXPECT_EQ((int) saved["fxSelect"], 5);
+}
+
 TEST_F(RenderTool, ListsTheParametersAndExplainsItself)
 {
     auto run = runRenderer({ "--list-params" });

@@ -5,6 +5,7 @@
 #include "common/OutputFiles.h"
 #include "compat/JuceCompat.h"
 #include "presets/ImportMessages.h"
+#include "presets/PresetWriter.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -64,6 +65,20 @@ std::optional<Failure> saveStateFile(ZYRVSTAudioProcessor& processor, const juce
                                       {
                                           juce::FileOutputStream stream(temporary);
                                           return stream.openedOk() && stream.write(state.getData(), state.getSize()) &&
+                                                 (stream.flush(), stream.getStatus().wasOk());
+                                      });
+}
+
+std::optional<Failure> savePresetFile(ZYRVSTAudioProcessor& processor, const juce::File& file, const juce::String& name)
+{
+    const auto text =
+        quelo::libraryText(quelo::libraryWithOneSound(name, quelo::presetFromParameters(processor.apvts)));
+    return cli::writeThroughTemporary(file,
+                                      [&text](const juce::File& temporary)
+                                      {
+                                          juce::FileOutputStream stream(temporary);
+                                          return stream.openedOk() &&
+                                                 stream.write(text.toRawUTF8(), text.getNumBytesAsUTF8()) &&
                                                  (stream.flush(), stream.getStatus().wasOk());
                                       });
 }

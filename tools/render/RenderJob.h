@@ -14,6 +14,9 @@ using cli::Failure;
 
 /** Writes the processor's state to a file, through a temporary file. */
 std::optional<Failure> saveStateFile(ZYRVSTAudioProcessor& processor, const juce::File& file);
+/** Writes the processor's sound as a library of one row called name. */
+std::optional<Failure> savePresetFile(ZYRVSTAudioProcessor& processor, const juce::File& file,
+                                      const juce::String& name);
 
 /** Every parameter's raw value as one JSON object, in parameter order. */
 juce::String parameterValuesJson(ZYRVSTAudioProcessor& processor);

@@ -54,6 +54,9 @@ juce::String usageText()
            "                                  to make its sound again\n"
            "  --set ID=VALUE                  set a parameter to a raw value in its range; repeatable\n"
            "  --save-state FILE               write the plug-in state after all options are applied\n"
+           "  --save-preset FILE              write the sound after all options are applied as a preset\n"
+           "                                  library of one row, which --preset and the window import\n"
+           "  --name NAME                     with --save-preset: the row's name, such as \"Bass: Mine\"\n"
            "Information:\n"
            "  --dump-params                   print every parameter's raw value as JSON\n"
            "  --list-params                   print ID, name, kind, range and default of each parameter\n"
@@ -137,18 +140,25 @@ ParsedOptions parseRenderOptions(const juce::StringArray& args)
             o.presetIndex = *index;
             o.presetIndexGiven = true;
         }
-        else if (auto* file = arg == "--midi"         ? &o.midiFile
-                              : arg == "--out"        ? &o.outFile
-                              : arg == "--out-dir"    ? &o.outDir
-                              : arg == "--state"      ? &o.stateFile
-                              : arg == "--save-state" ? &o.saveStateFile
-                              : arg == "--pcm-bank"   ? &o.pcmBank
-                              : arg == "--preset"     ? &o.presetFile
-                                                      : nullptr)
+        else if (auto* file = arg == "--midi"          ? &o.midiFile
+                              : arg == "--out"         ? &o.outFile
+                              : arg == "--out-dir"     ? &o.outDir
+                              : arg == "--state"       ? &o.stateFile
+                              : arg == "--save-state"  ? &o.saveStateFile
+                              : arg == "--save-preset" ? &o.savePresetFile
+                              : arg == "--pcm-bank"    ? &o.pcmBank
+                              : arg == "--preset"      ? &o.presetFile
+                                                       : nullptr)
         {
             if (!value(v) || v.isEmpty())
                 return fail(arg + " needs a file name");
             *file = v;
+        }
+        else if (arg == "--name")
+        {
+            if (!value(v) || v.trim().isEmpty())
+                return fail("--name needs the sound's name, such as \"Bass: Mine\"");
+            o.presetName = v.trim();
         }
         else if (arg == "--note")
         {
@@ -237,18 +247,21 @@ ParsedOptions parseRenderOptions(const juce::StringArray& args)
     {
         if (o.presetFile.isEmpty() || o.outDir.isEmpty())
             parsed.error = "--all needs --preset FILE and --out-dir DIR";
-        else if (o.outFile.isNotEmpty() || o.saveStateFile.isNotEmpty() || o.dumpParams || o.randomize || o.seed ||
-                 o.presetIndexGiven)
-            parsed.error = "--all renders every row into --out-dir; it takes no --out, --save-state, --dump-params, "
-                           "--randomize, --seed or --index";
+        else if (o.outFile.isNotEmpty() || o.saveStateFile.isNotEmpty() || o.savePresetFile.isNotEmpty() ||
+                 o.presetName.isNotEmpty() || o.dumpParams || o.randomize || o.seed || o.presetIndexGiven)
+            parsed.error = "--all renders every row into --out-dir; it takes no --out, --save-state, --save-preset, "
+                           "--name, --dump-params, --randomize, --seed or --index";
         return parsed;
     }
     if (o.seed && !o.randomize)
         parsed.error = "--seed goes with --randomize (see --help)";
     else if (o.outDir.isNotEmpty() || o.force)
         parsed.error = "--out-dir and --force go with --all (see --help)";
-    else if (!o.dumpParams && o.outFile.isEmpty() && o.saveStateFile.isEmpty())
-        parsed.error = "nothing to do: give --out FILE (or --dump-params, --save-state, --list-params; see --help)";
+    else if (o.savePresetFile.isNotEmpty() != o.presetName.isNotEmpty())
+        parsed.error = "--save-preset FILE and --name NAME go together (see --help)";
+    else if (!o.dumpParams && o.outFile.isEmpty() && o.saveStateFile.isEmpty() && o.savePresetFile.isEmpty())
+        parsed.error = "nothing to do: give --out FILE (or --dump-params, --save-state, --save-preset, --list-params; "
+                       "see --help)";
     return parsed;
 }
 } // namespace quelo::render

@@ -49,6 +49,8 @@ struct RenderOptions
     bool randomize = false;
     std::optional<juce::int64> seed; // with randomize: the seed to use
     juce::String saveStateFile;
+    juce::String savePresetFile; // the sound as a one-row library
+    juce::String presetName;     // --name: that row's name
     bool dumpParams = false;
     bool listParams = false;
     bool help = false;

@@ -69,6 +69,9 @@ int main(int argc, char* argv[])
     if (options.saveStateFile.isNotEmpty())
         if (auto failure = saveStateFile(processor, argumentFile(options.saveStateFile)))
             return report(tool, *failure);
+    if (options.savePresetFile.isNotEmpty())
+        if (auto failure = savePresetFile(processor, argumentFile(options.savePresetFile), options.presetName))
+            return report(tool, *failure);
     if (options.outFile.isNotEmpty())
         if (auto failure = renderToFile(processor, options, events, tempoMap))
             return report(tool, *failure);
