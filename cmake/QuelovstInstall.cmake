@@ -95,7 +95,7 @@ add_custom_target(quelovst-install-files ALL
 # Everything that is installed, and nothing else.
 add_custom_target(quelovst-installable)
 add_dependencies(quelovst-installable Quelovst_Standalone Quelovst_VST3 Quelovst_LV2 quelovst-render
-  quelovst-snapshot example-bank quelovst-install-files)
+  quelovst-snapshot example-bank quelovst-install-files quelovst-vst3-preset-files)
 if(TARGET Quelovst_CLAP)
   add_dependencies(quelovst-installable Quelovst_CLAP)
 endif()
@@ -155,5 +155,8 @@ install(FILES "${QUELOVST_PACKAGING_SOURCE}/copyright" "${QUELOVST_PACKAGING_BUI
 # The example sounds. The bank's audio is generated at build time (tools/example-bank).
 file(GLOB QUELOVST_EXAMPLE_PRESETS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/examples/presets/*.json")
 install(FILES ${QUELOVST_EXAMPLE_PRESETS} DESTINATION "${CMAKE_INSTALL_DATADIR}/quelovst/presets")
+# The factory sounds as VST3 presets, where VST3 hosts look for them on Linux.
+include(cmake/QuelovstVst3Presets.cmake)
+install(DIRECTORY "${QUELOVST_VST3_PRESETS_DIR}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/vst3/presets")
 install(FILES "${CMAKE_SOURCE_DIR}/examples/pcm-bank/pcm_bank.json" ${QUELOVST_EXAMPLE_BANK_FILES}
   DESTINATION "${CMAKE_INSTALL_DATADIR}/quelovst/pcm-bank")

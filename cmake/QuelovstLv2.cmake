@@ -16,3 +16,17 @@ add_custom_command(TARGET Quelovst_LV2 POST_BUILD
   COMMAND quelovst-lv2-scale-points
           "$<GENEX_EVAL:$<TARGET_PROPERTY:Quelovst_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>/dsp.ttl"
   VERBATIM)
+
+# The factory sounds as presets of the bundle, saved by hosting the built plug-in with lilv: after
+# the scale points, since the plug-in is loaded from the bundle's Turtle.
+pkg_check_modules(QUELOVST_LILV REQUIRED IMPORTED_TARGET lilv-0)
+add_executable(quelovst-lv2-presets "${CMAKE_SOURCE_DIR}/tools/host-presets/MakeLv2Presets.cpp"
+  "${CMAKE_SOURCE_DIR}/tools/host-presets/FactorySounds.cpp")
+target_link_libraries(quelovst-lv2-presets PRIVATE quelovst-core PkgConfig::QUELOVST_LILV)
+target_compile_options(quelovst-lv2-presets PRIVATE ${QUELOVST_WARNINGS})
+add_dependencies(Quelovst_LV2 quelovst-lv2-presets)
+add_custom_command(TARGET Quelovst_LV2 POST_BUILD
+  COMMAND quelovst-lv2-presets
+          "$<GENEX_EVAL:$<TARGET_PROPERTY:Quelovst_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
+          "${CMAKE_SOURCE_DIR}/examples/presets/factory-library.json"
+  VERBATIM)

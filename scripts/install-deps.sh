@@ -26,6 +26,8 @@ app=(
   libebur128-dev
   # the LV2 bundle's Turtle is corrected by a build step that parses it
   libsord-dev
+  # the LV2 bundle's factory presets are saved by a build step that hosts the built plug-in
+  liblilv-dev lv2-dev
   # icons, man pages and the Debian package
   librsvg2-bin help2man dpkg-dev
 )

@@ -54,7 +54,9 @@ void ZYRVSTAudioProcessor::setCurrentProgram(int) {}
 
 const juce::String ZYRVSTAudioProcessor::getProgramName(int)
 {
-    return {};
+    // Hosts list the one program beside the factory presets, and an empty name shows as a blank
+    // entry. Choosing it changes nothing, which is what its name says.
+    return "Current sound";
 }
 
 void ZYRVSTAudioProcessor::changeProgramName(int, const juce::String&) {}

@@ -60,6 +60,12 @@ contents)
   for path in "${required[@]}"; do
     grep -Eqx "$path" "$work/list" || fail "the package lacks $path"
   done
+  # One preset per factory sound for each of the two hosts' preset menus.
+  sounds="$(grep -c '"name":' "$source/examples/presets/factory-library.json")"
+  lv2_presets="$(grep -Ecx '\./usr/lib/lv2/Quelovst\.lv2/preset-[a-z0-9-]+\.ttl' "$work/list" || true)"
+  [ "$lv2_presets" -eq "$sounds" ] || fail "the LV2 bundle holds $lv2_presets presets for $sounds factory sounds"
+  vst3_presets="$(grep -Ecx '\./usr/share/vst3/presets/Quelovst/Quelovst/[^/]+/[^/]+\.vstpreset' "$work/list" || true)"
+  [ "$vst3_presets" -eq "$sounds" ] || fail "the package holds $vst3_presets VST3 presets for $sounds factory sounds"
   outside="$(grep -Ev '^\./$|^\./usr/' "$work/list" || true)"
   [ -z "$outside" ] || fail "the package installs outside /usr: $outside"
   for size in 16 256; do
@@ -121,6 +127,7 @@ lv2)
   lv2info "$uri" >"$work/lv2info" 2>&1 || fail "lv2info $uri failed: $(cat "$work/lv2info")"
   grep -Eq '^[[:space:]]*Name:[[:space:]]+Quelovst$' "$work/lv2info" || fail "lv2info names no Quelovst"
   grep -qF "$root/usr/lib/lv2/Quelovst.lv2/" "$work/lv2info" || fail "lv2info shows another bundle"
+  grep -Eq '^[[:space:]]+Bass: Acid Squelch$' "$work/lv2info" || fail "lv2info lists no factory preset"
   ;;
 
 metadata)

@@ -17,7 +17,7 @@ TEST(PluginProcessor, AnswersTheHostsFixedQuestions)
     EXPECT_TRUE(processor.hasEditor());
     EXPECT_EQ(processor.getNumPrograms(), 1);
     EXPECT_EQ(processor.getCurrentProgram(), 0);
-    EXPECT_EQ(processor.getProgramName(0), "");
+    EXPECT_EQ(processor.getProgramName(0), "Current sound");
     EXPECT_EQ(processor.getTotalNumInputChannels(), 0);
     EXPECT_EQ(processor.getTotalNumOutputChannels(), 2);
     EXPECT_EQ(processor.getBus(false, 0)->getName(), "Output");
