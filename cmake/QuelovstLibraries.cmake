@@ -106,6 +106,7 @@ quelovst_add_library(quelovst-core quelovst-dsp
   source/presets/FactoryLibrary.cpp
   source/presets/PresetImport.cpp
   source/presets/PresetWriter.cpp
+  source/presets/UserLibrary.cpp
   source/presets/Randomiser.cpp
   source/presets/SoundPhrases.cpp
   source/processor/PluginProcessor.cpp
@@ -126,6 +127,7 @@ quelovst_add_library(quelovst-ui quelovst-core
   source/editor/PluginEditor.cpp
   source/editor/EditorContextLabels.cpp
   source/editor/EditorCommands.cpp
+  source/editor/EditorSounds.cpp
   source/editor/EditorKeyboard.cpp
   source/editor/EditorZoom.cpp
   source/editor/WindowSettings.cpp

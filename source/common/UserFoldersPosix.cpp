@@ -12,4 +12,12 @@ juce::File userSettingsFolder()
         return juce::File(juce::CharPointer_UTF8(configHome));
     return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory);
 }
+
+juce::File userDataFolder()
+{
+    if (const char* dataHome = std::getenv("XDG_DATA_HOME");
+        dataHome != nullptr && juce::File::isAbsolutePath(juce::CharPointer_UTF8(dataHome)))
+        return juce::File(juce::CharPointer_UTF8(dataHome)).getChildFile("quelovst");
+    return juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".local/share/quelovst");
+}
 } // namespace quelo

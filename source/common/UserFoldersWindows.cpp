@@ -19,4 +19,9 @@ juce::File userSettingsFolder()
     }
     return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory);
 }
+
+juce::File userDataFolder()
+{
+    return userSettingsFolder().getChildFile("Quelovst");
+}
 } // namespace quelo

@@ -141,16 +141,23 @@ int ZYRVSTAudioProcessorEditor::listPresetSource(const juce::File& file, std::op
         selectedId = *row + 1;
     if (selectedId != 0)
         presetBox.setSelectedId(selectedId, juce::dontSendNotification);
+    fileRows = *presetBox.getRootMenu();
+    refreshSounds();
     fillingPresetBox = false;
     return selectedId;
 }
 
 void ZYRVSTAudioProcessorEditor::presetSelected()
 {
-    if (fillingPresetBox || !presetSourceFile.existsAsFile())
+    if (fillingPresetBox)
         return;
     const int id = presetBox.getSelectedId();
-    if (id <= 0)
+    if (id >= firstSoundId)
+    {
+        showImportStatus(importSound(id));
+        return;
+    }
+    if (!presetSourceFile.existsAsFile() || id <= 0)
         return;
     showImportStatus(applySoundChange([&] { return processorRef.importQueloPresetJson(presetSourceFile, id - 1); }));
 }

@@ -115,6 +115,8 @@ bool ZYRVSTAudioProcessorEditor::keyPressed(const juce::KeyPress& key)
 {
     if (key == juce::KeyPress::escapeKey && cancelMidiLearn())
         return true;
+    if (soundStepKey(key))
+        return true;
     // From the window itself (after a click on its background), Tab enters the controls; JUCE
     // would look for the window's own neighbour in the host instead.
     if (key.getKeyCode() != juce::KeyPress::tabKey || !hasKeyboardFocus(false))

@@ -47,6 +47,37 @@ inline juce::String libraryRow(int id)
     return "Preset " + juce::String(id);
 }
 inline const char* const noWaveChoice = "-";
+
+// The sounds under the file's rows, and what the selector's menu does with them
+inline const char* const chooseSound = "Choose a sound";
+inline const char* const soundsHeading = "Sounds";
+inline const char* const uncategorisedSounds = "My sounds"; // a saved sound whose name has no "Category: "
+inline const char* const previousSound = "Previous sound";
+inline const char* const nextSound = "Next sound";
+inline const char* const previousSoundKey = "[";
+inline const char* const nextSoundKey = "]";
+inline juce::String saveSoundItem()
+{
+    return juce::String(juce::CharPointer_UTF8("Save sound\xe2\x80\xa6")); // an ellipsis: it asks first
+}
+inline const char* const saveDialogTitle = "Save sound";
+inline const char* const saveDialogMessage =
+    "Name the sound. A name that starts with a category, such as \"Bass: Deep Sub\", files it under that category.";
+inline const char* const saveDialogField = "Name";
+inline const char* const saveButton = "Save";
+inline const char* const cancelButton = "Cancel";
+inline const char* const replaceDialogTitle = "Replace sound";
+inline juce::String replaceDialogMessage(const juce::String& name)
+{
+    return "Your sounds already hold \"" + name + "\". Replace it with this sound?";
+}
+inline const char* const replaceButton = "Replace";
+inline const char* const soundSaved = "Sound saved";
+inline juce::String soundSavedTip(const juce::String& name, const juce::String& path)
+{
+    return "Saved \"" + name + "\" in " + path;
+}
+inline const char* const saveFailed = "Save failed";
 inline const char* const switchOn = "ON";
 inline const char* const switchOff = "OFF";
 inline const char* const centsUnit = "cents"; // spoken after a pitch in cents

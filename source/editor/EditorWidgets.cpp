@@ -188,14 +188,16 @@ void ZYRVSTAudioProcessorEditor::PresetSelector::showPopup()
     // As the combo box shows its list, but a row chosen reaches rowChosen even when it is the
     // selected one, which the combo box would ignore.
     auto menu = *getRootMenu();
+    for (juce::PopupMenu::MenuItemIterator item(menu, true); item.next();)
+        if (item.getItem().itemID != 0)
+            item.getItem().isTicked = item.getItem().itemID == getSelectedId();
+    if (addCommands != nullptr)
+        addCommands(menu);
     if (menu.getNumItems() == 0)
     {
         juce::ComboBox::showPopup();
         return;
     }
-    for (juce::PopupMenu::MenuItemIterator item(menu, true); item.next();)
-        if (item.getItem().itemID != 0)
-            item.getItem().isTicked = item.getItem().itemID == getSelectedId();
 
     juce::Label itemSize; // the look and feel takes the rows' height from the box's text
     itemSize.setBounds(getLocalBounds());
@@ -214,6 +216,8 @@ void ZYRVSTAudioProcessorEditor::PresetSelector::showPopup()
 
 void ZYRVSTAudioProcessorEditor::PresetSelector::rowChosen(int id)
 {
+    if (onCommand != nullptr && onCommand(id))
+        return;
     if (id == getSelectedId() && id != 0)
     {
         if (onReselect != nullptr)

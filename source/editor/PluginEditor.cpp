@@ -111,6 +111,8 @@ void ZYRVSTAudioProcessorEditor::addHeader()
     presetBox.setTitle(text::presetListTitle);
     presetBox.onChange = [this] { presetSelected(); };
     presetBox.onReselect = [this] { presetSelected(); };
+    presetBox.addCommands = [this](juce::PopupMenu& menu) { addSoundCommands(menu); };
+    presetBox.onCommand = [this](int id) { return soundCommandChosen(id); };
     styleHeaderButton(randomButton, text::randomButton, zyrBlueDark.darker(0.05f));
     randomButton.onClick = [this] { randomizeSound(); };
     styleHeaderLabel(seedLabel, text::noSeed, secondary, font(10.0f), juce::Justification::centred);
@@ -129,6 +131,7 @@ void ZYRVSTAudioProcessorEditor::addHeader()
         addAndMakeVisible(widget);
 
     importButton.onClick = [this] { importPresetClicked(); };
+    listSounds(installedFactoryLibrary(), quelo::userlibrary::userLibraryFile());
 }
 
 void ZYRVSTAudioProcessorEditor::addSectionsAndControls()

@@ -3,6 +3,7 @@
 #include "common/RunningBinary.h"
 
 #include "editor/ZYRVSTLookAndFeel.h"
+#include "presets/UserLibrary.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 
@@ -141,6 +142,10 @@ public:
         /** A row chosen from the list, whether or not it is the one selected. */
         void rowChosen(int id);
         std::function<void()> onReselect;
+        /** Adds the commands shown below the rows, which are no rows of the list. */
+        std::function<void(juce::PopupMenu&)> addCommands;
+        /** Runs a command chosen from the list; false for a row. */
+        std::function<bool(int)> onCommand;
     };
 
     /** What LOAD PCM BANK reports in its alert. */
@@ -210,6 +215,29 @@ public:
     void randomizeSound();
     PcmBankAlert loadPcmBankFile(const juce::File& file);
 
+    // Sounds (EditorSounds.cpp): the factory's and the user's own, listed under the file's rows.
+    static constexpr int firstSoundId = 1 << 24; // above the rows of any file that can be read
+    static constexpr int previousSoundId = 1 << 25;
+    static constexpr int nextSoundId = previousSoundId + 1;
+    static constexpr int saveSoundId = previousSoundId + 2;
+    /** The installed factory library; empty when there is none, as in a build folder. */
+    static juce::File installedFactoryLibrary();
+    /** Lists the sounds of both libraries (either may be missing) under the file's rows. */
+    void listSounds(const juce::File& factoryLibrary, const juce::File& userLibrary);
+    void refreshSounds();
+    const quelo::userlibrary::Sound* soundFor(int id) const;
+    void addSoundCommands(juce::PopupMenu& menu);
+    bool soundCommandChosen(int id);
+    /** "[" and "]" choose the previous and the next entry of the selector; true when it was one. */
+    bool soundStepKey(const juce::KeyPress& key);
+    void stepSound(int direction);
+    juce::String importSound(int id);
+    /** Asks for a name, and before replacing a sound of that name, then saves. */
+    void saveSoundClicked();
+    void saveSoundNamed(const juce::String& name);
+    /** Saves the sound in the user's library without asking, and shows the outcome. */
+    juce::Result saveSound(const juce::String& name);
+
     // MIDI learn (EditorMidiLearn.cpp): a right-click on a control offers to bind a controller.
     /** Learn a controller for the parameter, or forget the one it follows. */
     juce::PopupMenu midiLearnMenu(quelo::AudioParameter parameter);
@@ -272,6 +300,9 @@ public:
         reader's message in problem (which may be empty), when the file holds no preset. */
     int listPresetSource(const juce::File& file, std::optional<int> row, juce::String& problem);
     bool fillingPresetBox = false;
+    juce::PopupMenu fileRows; // the selector's rows from presetSourceFile, without the sounds
+    std::vector<quelo::userlibrary::Sound> sounds;
+    juce::File factoryLibraryFile, userLibraryFile;
 
     Section partCommonSection{ "PART COMMON" };
     Section modulationSection{ "MODULATION" };

@@ -67,6 +67,8 @@ bool StandaloneEditor::keyPressed(const juce::KeyPress& key)
     // Escape cancels a pending MIDI learn before it stops the notes.
     if (key == juce::KeyPress::escapeKey && instrument.cancelMidiLearn())
         return true;
+    if (instrument.soundStepKey(key))
+        return true;
     return strip.handleCommandKey(key);
 }
 

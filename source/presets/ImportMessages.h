@@ -97,4 +97,21 @@ inline juce::String refusedValues(const juce::StringArray& parameterIds)
 }
 
 inline const juce::String successPrefix = "Loaded";
+
+// The user's library of saved sounds
+inline juce::String userLibraryUnreadable(const juce::String& path, const juce::String& reason)
+{
+    return "Your sound library " + path + " cannot be read (" + reason +
+           "), so nothing was saved and it was left as it is.";
+}
+inline juce::String userLibraryNotALibrary(const juce::String& path)
+{
+    return "Your sound library " + path + " is not a Quelo synth preset library, so nothing was saved and it was left "
+                                          "as it is.";
+}
+inline const char* const soundNameEmpty = "Give the sound a name.";
+inline juce::String userLibraryNotWritten(const juce::String& path, const juce::String& reason)
+{
+    return "Your sound library " + path + " could not be written: " + reason;
+}
 } // namespace quelo::importtext

@@ -1,0 +1,212 @@
+// The factory and user sounds under the selector's file rows, stepping through them, and saving
+// the sound as one of the user's own.
+#include "editor/EditorTexts.h"
+#include "editor/PluginEditor.h"
+#include "presets/FactoryLibrary.h"
+#include "presets/PresetWriter.h"
+
+namespace
+{
+namespace text = quelo::editortext;
+
+bool isCommand(int id)
+{
+    return id >= ZYRVSTAudioProcessorEditor::previousSoundId && id <= ZYRVSTAudioProcessorEditor::saveSoundId;
+}
+} // namespace
+
+juce::File ZYRVSTAudioProcessorEditor::installedFactoryLibrary()
+{
+    const auto folder = quelo::factory::findFactoryFolder();
+    return folder == juce::File() ? juce::File() : folder.getChildFile(quelo::factory::libraryFileName);
+}
+
+void ZYRVSTAudioProcessorEditor::listSounds(const juce::File& factoryLibrary, const juce::File& userLibrary)
+{
+    factoryLibraryFile = factoryLibrary;
+    userLibraryFile = userLibrary;
+    refreshSounds();
+}
+
+void ZYRVSTAudioProcessorEditor::refreshSounds()
+{
+    const int selected = presetBox.getSelectedId();
+    const auto* chosen = soundFor(selected);
+    const auto chosenName = chosen != nullptr ? chosen->name : juce::String();
+    const bool chosenIsUsers = chosen != nullptr && chosen->isUsers;
+
+    sounds = quelo::userlibrary::soundsIn(factoryLibraryFile, false);
+    for (auto& sound : quelo::userlibrary::soundsIn(userLibraryFile, true))
+        sounds.push_back(std::move(sound));
+
+    // The file's rows stay as they were listed; the sounds follow them.
+    const juce::ScopedValueSetter<bool> filling(fillingPresetBox, true);
+    presetBox.clear(juce::dontSendNotification);
+    auto& menu = *presetBox.getRootMenu();
+    for (juce::PopupMenu::MenuItemIterator row(fileRows); row.next();)
+        menu.addItem(row.getItem());
+    if (!sounds.empty())
+    {
+        if (fileRows.getNumItems() > 0)
+            menu.addSeparator();
+        menu.addSectionHeader(text::soundsHeading);
+    }
+    juce::StringArray categories;
+    for (const auto& sound : sounds)
+        categories.addIfNotAlreadyThere(sound.category.isNotEmpty() ? sound.category
+                                                                    : juce::String(text::uncategorisedSounds));
+    for (const auto& category : categories)
+    {
+        juce::PopupMenu sub;
+        bool usersStarted = false;
+        for (size_t i = 0; i < sounds.size(); ++i)
+        {
+            const auto& sound = sounds[i];
+            if ((sound.category.isNotEmpty() ? sound.category : juce::String(text::uncategorisedSounds)) != category)
+                continue;
+            if (sound.isUsers && !usersStarted && sub.getNumItems() > 0)
+                sub.addSeparator(); // the user's own after the factory's
+            usersStarted = usersStarted || sound.isUsers;
+            sub.addItem(firstSoundId + (int) i, sound.name);
+        }
+        menu.addSubMenu(category, sub);
+    }
+    presetBox.setTextWhenNothingSelected(sounds.empty() && fileRows.getNumItems() == 0
+                                             ? juce::String(text::noPresetLibrary)
+                                             : juce::String(text::chooseSound));
+
+    // The same entry stays chosen; a sound found again by its name, as a save renumbers nothing else.
+    int again = selected < firstSoundId ? selected : 0;
+    for (size_t i = 0; i < sounds.size() && selected >= firstSoundId; ++i)
+        if (sounds[i].name == chosenName && sounds[i].isUsers == chosenIsUsers)
+            again = firstSoundId + (int) i;
+    if (again != 0 && presetBox.indexOfItemId(again) >= 0)
+        presetBox.setSelectedId(again, juce::dontSendNotification);
+}
+
+const quelo::userlibrary::Sound* ZYRVSTAudioProcessorEditor::soundFor(int id) const
+{
+    const auto index = (size_t) (id - firstSoundId);
+    return id >= firstSoundId && index < sounds.size() ? &sounds[index] : nullptr;
+}
+
+void ZYRVSTAudioProcessorEditor::addSoundCommands(juce::PopupMenu& menu)
+{
+    menu.addSeparator();
+    juce::PopupMenu::Item previous(text::previousSound), next(text::nextSound);
+    previous.itemID = previousSoundId;
+    previous.shortcutKeyDescription = text::previousSoundKey;
+    next.itemID = nextSoundId;
+    next.shortcutKeyDescription = text::nextSoundKey;
+    const bool anyRow = presetBox.getNumItems() > 0;
+    menu.addItem(previous.setEnabled(anyRow));
+    menu.addItem(next.setEnabled(anyRow));
+    menu.addItem(saveSoundId, text::saveSoundItem());
+}
+
+bool ZYRVSTAudioProcessorEditor::soundCommandChosen(int id)
+{
+    if (!isCommand(id))
+        return false;
+    if (id == saveSoundId)
+        saveSoundClicked();
+    else
+        stepSound(id == nextSoundId ? +1 : -1);
+    return true;
+}
+
+bool ZYRVSTAudioProcessorEditor::soundStepKey(const juce::KeyPress& key)
+{
+    const auto character = key.getTextCharacter();
+    if (key.getModifiers().isAnyModifierKeyDown() && !key.getModifiers().isShiftDown())
+        return false;
+    if (character != text::previousSoundKey[0] && character != text::nextSoundKey[0])
+        return false;
+    stepSound(character == text::nextSoundKey[0] ? +1 : -1);
+    return true;
+}
+
+void ZYRVSTAudioProcessorEditor::stepSound(int direction)
+{
+    std::vector<int> ids;
+    for (juce::PopupMenu::MenuItemIterator item(*presetBox.getRootMenu(), true); item.next();)
+        if (item.getItem().itemID != 0 && item.getItem().isEnabled && item.getItem().subMenu == nullptr)
+            ids.push_back(item.getItem().itemID);
+    if (ids.empty())
+        return;
+    const auto at = std::find(ids.begin(), ids.end(), presetBox.getSelectedId());
+    int index = 0;
+    if (at == ids.end())
+        index = direction > 0 ? 0 : (int) ids.size() - 1;
+    else
+        index = ((int) (at - ids.begin()) + direction + (int) ids.size()) % (int) ids.size();
+    presetBox.rowChosen(ids[(size_t) index]);
+}
+
+juce::String ZYRVSTAudioProcessorEditor::importSound(int id)
+{
+    const auto* sound = soundFor(id);
+    if (sound == nullptr)
+        return {};
+    const auto file = sound->file;
+    const int row = sound->row;
+    return applySoundChange([&] { return processorRef.importQueloPresetJson(file, row); });
+}
+
+void ZYRVSTAudioProcessorEditor::saveSoundClicked()
+{
+    const auto* current = soundFor(presetBox.getSelectedId());
+    auto dialog = std::make_unique<juce::AlertWindow>(text::saveDialogTitle, text::saveDialogMessage,
+                                                      juce::MessageBoxIconType::NoIcon, this);
+    dialog->addTextEditor("name", current != nullptr ? current->name : juce::String(), text::saveDialogField);
+    dialog->addButton(text::saveButton, 1, juce::KeyPress(juce::KeyPress::returnKey));
+    dialog->addButton(text::cancelButton, 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    auto* shown = dialog.release();
+    shown->enterModalState(
+        true,
+        juce::ModalCallbackFunction::create(
+            [safe = juce::Component::SafePointer<ZYRVSTAudioProcessorEditor>(this), shown](int result)
+            {
+                const auto name = shown->getTextEditorContents("name").trim();
+                if (safe != nullptr && result == 1)
+                    safe->saveSoundNamed(name);
+            }),
+        true);
+}
+
+void ZYRVSTAudioProcessorEditor::saveSoundNamed(const juce::String& name)
+{
+    if (name.isEmpty() || !quelo::userlibrary::holdsSound(userLibraryFile, name))
+    {
+        saveSound(name);
+        return;
+    }
+    juce::AlertWindow::showOkCancelBox(
+        juce::MessageBoxIconType::QuestionIcon, text::replaceDialogTitle, text::replaceDialogMessage(name),
+        text::replaceButton, text::cancelButton, this,
+        juce::ModalCallbackFunction::create(
+            [safe = juce::Component::SafePointer<ZYRVSTAudioProcessorEditor>(this), name](int result)
+            {
+                if (safe != nullptr && result == 1)
+                    safe->saveSound(name);
+            }));
+}
+
+juce::Result ZYRVSTAudioProcessorEditor::saveSound(const juce::String& name)
+{
+    const auto saved =
+        quelo::userlibrary::saveSound(userLibraryFile, name, quelo::presetFromParameters(processorRef.apvts));
+    if (saved.failed())
+    {
+        seedLabel.setText(text::saveFailed, juce::dontSendNotification);
+        seedLabel.setTooltip(saved.getErrorMessage());
+        return saved;
+    }
+    seedLabel.setText(text::soundSaved, juce::dontSendNotification);
+    seedLabel.setTooltip(text::soundSavedTip(name.trim(), userLibraryFile.getFullPathName()));
+    refreshSounds();
+    for (size_t i = 0; i < sounds.size(); ++i)
+        if (sounds[i].isUsers && sounds[i].name == name.trim())
+            presetBox.setSelectedId(firstSoundId + (int) i, juce::dontSendNotification);
+    return saved;
+}
