@@ -1,6 +1,7 @@
-// The factory library as a musician meets it: every sound imported into a fresh instrument, played
-// with its category's phrase at 48 kHz, and measured with libebur128.
+// The factory library and the example presets as a musician meets them: every sound imported into a
+// fresh instrument, played with its category's phrase at 48 kHz, and measured with libebur128.
 #include "effects/FxSlotState.h"
+#include "presets/ImportMessages.h"
 #include "presets/SoundPhrases.h"
 #include "support/ProcessorHelpers.h"
 
@@ -9,6 +10,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iomanip>
@@ -31,9 +33,14 @@ constexpr double highestTruePeakDb = -1.0;
 // one timbre under two names. The closest different models in the library measure about 1.9 dB.
 constexpr double smallestSpectralDistanceDb = 1.5;
 
+juce::File presetsFolder()
+{
+    return juce::File(QUELOVST_EXAMPLES).getChildFile("presets");
+}
+
 juce::File factoryLibrary()
 {
-    return juce::File(QUELOVST_EXAMPLES).getChildFile("presets/factory-library.json");
+    return presetsFolder().getChildFile("factory-library.json");
 }
 
 struct Sound
@@ -198,6 +205,41 @@ void measure(const juce::AudioBuffer<float>& audio, Sound& sound)
     sound.bandsDb = longTermSpectrum(audio);
 }
 
+/** A row of a preset file imported into a fresh instrument, played with the phrase of its name. */
+Sound importAndMeasure(const juce::File& file, int row, const juce::String& name)
+{
+    Sound sound;
+    sound.name = name;
+    ZYRVSTAudioProcessor processor;
+    sound.importMessage = processor.importQueloPresetJson(file, row);
+    for (auto* parameter : processor.getParameters())
+        sound.rawValues.push_back(
+            dynamic_cast<juce::RangedAudioParameter*>(parameter)->convertFrom0to1(parameter->getValue()));
+    measure(playPhrase(processor, sound.name), sound);
+    return sound;
+}
+
+/** Every sound's figures, one line each, for the messages of failing checks. */
+std::string tableOf(const std::vector<Sound>& sounds)
+{
+    std::ostringstream out;
+    out << std::fixed << std::setprecision(2) << "\n   #    LUFS    dBTP    DC%  nearest  sound\n";
+    for (size_t i = 0; i < sounds.size(); ++i)
+    {
+        const auto& s = sounds[i];
+        double nearest = 1.0e9;
+        size_t nearestIndex = i;
+        for (size_t j = 0; j < sounds.size(); ++j)
+            if (j != i && !s.bandsDb.empty() && !sounds[j].bandsDb.empty())
+                if (const double d = spectralDistance(s.bandsDb, sounds[j].bandsDb); d < nearest)
+                    nearest = d, nearestIndex = j;
+        out << std::setw(4) << i << std::setw(8) << s.lufs << std::setw(8) << s.truePeakDb << std::setw(7)
+            << 100.0 * std::max(std::abs(s.dcLeft), std::abs(s.dcRight)) / std::max(s.peak, 1.0e-12) << std::setw(6)
+            << nearest << " " << std::setw(2) << nearestIndex << "  " << s.name << "\n";
+    }
+    return out.str();
+}
+
 class FactoryLibrary : public ::testing::Test
 {
 protected:
@@ -206,17 +248,7 @@ protected:
         const auto root = juce::JSON::parse(factoryLibrary());
         const auto rows = root.getProperty("presets", {});
         for (int row = 0; row < rows.size(); ++row)
-        {
-            Sound sound;
-            sound.name = rows[row].getProperty("name", {}).toString();
-            ZYRVSTAudioProcessor processor;
-            sound.importMessage = processor.importQueloPresetJson(factoryLibrary(), row);
-            for (auto* parameter : processor.getParameters())
-                sound.rawValues.push_back(
-                    dynamic_cast<juce::RangedAudioParameter*>(parameter)->convertFrom0to1(parameter->getValue()));
-            measure(playPhrase(processor, sound.name), sound);
-            sounds().push_back(std::move(sound));
-        }
+            sounds().push_back(importAndMeasure(factoryLibrary(), row, rows[row].getProperty("name", {}).toString()));
     }
 
     static void TearDownTestSuite()
@@ -243,26 +275,7 @@ protected:
         return 0.0f;
     }
 
-    /** Every sound's figures, one line each, for the messages of failing checks. */
-    static std::string table()
-    {
-        std::ostringstream out;
-        out << std::fixed << std::setprecision(2) << "\n   #    LUFS    dBTP    DC%  nearest  sound\n";
-        for (size_t i = 0; i < sounds().size(); ++i)
-        {
-            const auto& s = sounds()[i];
-            double nearest = 1.0e9;
-            size_t nearestIndex = i;
-            for (size_t j = 0; j < sounds().size(); ++j)
-                if (j != i && !s.bandsDb.empty() && !sounds()[j].bandsDb.empty())
-                    if (const double d = spectralDistance(s.bandsDb, sounds()[j].bandsDb); d < nearest)
-                        nearest = d, nearestIndex = j;
-            out << std::setw(4) << i << std::setw(8) << s.lufs << std::setw(8) << s.truePeakDb << std::setw(7)
-                << 100.0 * std::max(std::abs(s.dcLeft), std::abs(s.dcRight)) / std::max(s.peak, 1.0e-12) << std::setw(6)
-                << nearest << " " << std::setw(2) << nearestIndex << "  " << s.name << "\n";
-        }
-        return out.str();
-    }
+    static std::string table() { return tableOf(sounds()); }
 };
 
 juce::AudioBuffer<float> sine(double hz, double amplitude, double phase = 0.0)
@@ -367,5 +380,38 @@ TEST_F(FactoryLibrary, NoTwoSoundsShareTheirParametersOrSoundAlike)
             EXPECT_GE(distance, smallestSpectralDistanceDb)
                 << x.name << " and " << y.name << " differ by only " << distance << " dB";
         }
+}
+
+// The example presets show the file forms; a sound imported from one of them should play as evenly
+// as a factory sound does. A single preset takes its file's name, as the import and the renderer
+// name it.
+TEST(ExamplePresets, EverySoundPlaysAtMinus18LufsWithin2LuAndPeaksAtMostMinus1Dbtp)
+{
+    auto files = presetsFolder().findChildFiles(juce::File::findFiles, false, "*.json");
+    std::sort(files.begin(), files.end());
+    std::vector<Sound> sounds;
+    for (const auto& file : files)
+    {
+        if (file == factoryLibrary())
+            continue;
+        const auto root = juce::JSON::parse(file);
+        const auto rows = root.getProperty("presets", {});
+        if (root.getProperty("format", {}).toString() != "Quelo synth preset library")
+            sounds.push_back(importAndMeasure(file, 0, file.getFileNameWithoutExtension()));
+        for (int row = 0; row < rows.size(); ++row)
+            sounds.push_back(importAndMeasure(file, row, rows[row].getProperty("name", {}).toString()));
+    }
+
+    std::vector<juce::String> names;
+    for (const auto& s : sounds)
+    {
+        names.push_back(s.name);
+        EXPECT_TRUE(s.importMessage.startsWith(quelo::importtext::successPrefix)) << s.importMessage;
+        EXPECT_NEAR(s.lufs, targetLufs, loudnessTolerance) << s.name << tableOf(sounds);
+        EXPECT_LE(s.truePeakDb, highestTruePeakDb) << s.name << tableOf(sounds);
+    }
+    EXPECT_EQ(names, (std::vector<juce::String>{ "legacy-lead", "pcm-pluck", "Acid Bass", "Glass Pad", "Roll Hat" }));
+    if (std::getenv("QUELOVST_FACTORY_FIGURES") != nullptr)
+        std::cout << tableOf(sounds);
 }
 } // namespace

@@ -264,7 +264,7 @@ TEST_F(PresetImport, TheExamplePresetsImport)
     EXPECT_TRUE(
         processor.importQueloPresetJson(examples.getChildFile("pcm-pluck.json"), 0).startsWith("Loaded Quelo preset"));
     EXPECT_EQ(processor.importQueloPresetJson(examples.getChildFile("legacy-lead.json"), 0),
-              "Loaded legacy Quelo JSON \"legacy-lead\". Imported 20 parameters.");
+              "Loaded legacy Quelo JSON \"legacy-lead\". Imported 23 parameters.");
 }
 
 TEST_F(PresetImport, ValuesThatAreNoNumbersAreRefusedNamedAndNotCounted)
