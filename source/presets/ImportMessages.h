@@ -106,8 +106,9 @@ inline juce::String userLibraryUnreadable(const juce::String& path, const juce::
 }
 inline juce::String userLibraryNotALibrary(const juce::String& path)
 {
-    return "Your sound library " + path + " is not a Quelo synth preset library, so nothing was saved and it was left "
-                                          "as it is.";
+    return "Your sound library " + path +
+           " is not a Quelo synth preset library, so nothing was saved and it was left "
+           "as it is.";
 }
 inline const char* const soundNameEmpty = "Give the sound a name.";
 inline juce::String userLibraryNotWritten(const juce::String& path, const juce::String& reason)
