@@ -107,8 +107,10 @@ tools)
   cmp "$work/installed.wav" "$work/built.wav" || fail "the installed renderer's note differs from the built one's"
   [ "$(stat -c %s "$work/installed.wav")" -gt 100000 ] || fail "the installed renderer wrote too little"
 
-  "$root/usr/bin/quelovst-snapshot" --set oscType=5 --out "$work/installed.png"
-  "$built_snapshot" --set oscType=5 --out "$work/built.png"
+  # With a row chosen, as the installed tool lists the installed factory sounds and the built one none.
+  sound=(--preset "$root/usr/share/quelovst/presets/factory-library.json" --index 4 --set oscType=5)
+  "$root/usr/bin/quelovst-snapshot" "${sound[@]}" --out "$work/installed.png"
+  "$built_snapshot" "${sound[@]}" --out "$work/built.png"
   file "$work/installed.png" | grep -q "PNG image data, 1240 x 720" || fail "the installed snapshot tool drew no 1240 x 720 window"
   cmp "$work/installed.png" "$work/built.png" || fail "the installed snapshot tool's picture differs from the built one's"
 
