@@ -36,6 +36,25 @@ foreach(sample IN LISTS QUELOVST_EXAMPLE_BANK_FILES ITEMS "${CMAKE_BINARY_DIR}/e
   string(APPEND QUELOVST_INSTALLER_BANK_FILES "  File \"${sample}\"\n")
   string(APPEND QUELOVST_UNINSTALLER_BANK_FILES "  Delete /REBOOTOK \"$INSTDIR\\pcm-bank\\${name}\"\n")
 endforeach()
+# The factory sounds as VST3 presets, in the folder VST3 hosts look in for every user's presets.
+include(cmake/QuelovstVst3Presets.cmake)
+set(presets "$APPDATA\\VST3 Presets\\Quelovst\\Quelovst") # APPDATA: ProgramData, for all users
+set(QUELOVST_UNINSTALLER_VST3_PRESET_FILES "")
+set(categories "")
+foreach(name IN LISTS QUELOVST_VST3_PRESET_NAMES)
+  string(REPLACE "/" "\\" name "${name}")
+  string(APPEND QUELOVST_UNINSTALLER_VST3_PRESET_FILES "  Delete /REBOOTOK \"${presets}\\${name}.vstpreset\"\n")
+  get_filename_component(category "${name}" DIRECTORY)
+  list(APPEND categories "${category}")
+endforeach()
+list(REMOVE_DUPLICATES categories)
+foreach(category IN LISTS categories)
+  string(APPEND QUELOVST_UNINSTALLER_VST3_PRESET_FILES "  RMDir \"${presets}\\${category}\"\n")
+endforeach()
+string(APPEND QUELOVST_UNINSTALLER_VST3_PRESET_FILES "  RMDir \"${presets}\"
+  RMDir \"$APPDATA\\VST3 Presets\\Quelovst\"
+  RMDir \"$APPDATA\\VST3 Presets\"")
+
 set(vst3 "$COMMONFILES64\\VST3\\Quelovst.vst3")
 set(QUELOVST_UNINSTALLER_VST3_FILES "  Delete /REBOOTOK \"${vst3}\\Contents\\x86_64-win\\Quelovst.vst3\"
   RMDir \"${vst3}\\Contents\\x86_64-win\"
@@ -57,8 +76,10 @@ add_custom_command(OUTPUT "${QUELOVST_INSTALLER_FILE}"
   COMMAND "${strip}" --strip-unneeded -o "${stage_vst3}/Quelovst.vst3" "${vst3_binary}"
   COMMAND "${strip}" --strip-unneeded -o "${QUELOVST_INSTALLER_STAGE}/CLAP/Quelovst.clap" "$<TARGET_FILE:Quelovst_CLAP>"
   COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_SOURCE_DIR}/LICENSE" "${QUELOVST_INSTALLER_STAGE}/LICENSE.txt"
+  COMMAND "${CMAKE_COMMAND}" -E copy_directory "${QUELOVST_VST3_PRESETS_DIR}" "${QUELOVST_INSTALLER_STAGE}/VST3 Presets"
   COMMAND "${QUELOVST_MAKENSIS}" -V2 -NOCD "${CMAKE_BINARY_DIR}/Quelovst.nsi"
   DEPENDS Quelovst_Standalone Quelovst_VST3 Quelovst_CLAP quelovst-render quelovst-snapshot example-bank
+          quelovst-vst3-preset-files "${QUELOVST_VST3_PRESETS_DIR}.stamp"
           "${CMAKE_BINARY_DIR}/Quelovst.nsi" ${QUELOVST_EXAMPLE_PRESETS} "${CMAKE_SOURCE_DIR}/LICENSE"
   COMMENT "Making the installer ${QUELOVST_INSTALLER_FILE}" VERBATIM)
 add_custom_target(quelovst-installer ALL DEPENDS "${QUELOVST_INSTALLER_FILE}")

@@ -45,6 +45,7 @@ for file in "$program/Quelovst.exe" "$program/quelovst-render.exe" "$program/que
   "$program/presets/quelo-library.json" "$program/pcm-bank/pcm_bank.json" "$program/pcm-bank/kick.wav" \
   "$c/Program Files/Common Files/VST3/Quelovst.vst3/Contents/x86_64-win/Quelovst.vst3" \
   "$c/Program Files/Common Files/CLAP/Quelovst.clap" \
+  "$c/ProgramData/VST3 Presets/Quelovst/Quelovst/Bass/Acid Squelch.vstpreset" \
   "$c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quelovst/Quelovst.lnk"; do
   [ -s "$file" ] || fail "missing after the install: ${file#"$c/"}"
 done
@@ -68,10 +69,12 @@ if [ -n "$clap_host" ]; then
   grep -q '\[  PASSED  \] 2 tests' "$prefix/clap.txt" || fail "the installed CLAP was not tried: $(tail -5 "$prefix/clap.txt")"
 fi
 if [ -n "$vst3_host" ]; then
-  QUELOVST_VST3_BUNDLE='C:\Program Files\Common Files\VST3\Quelovst.vst3' xvfb-run -a wine "$vst3_host" \
-    --gtest_filter='EveryFormat/HostPlayback.*' </dev/null >"$prefix/vst3.txt" 2>&1 ||
-    fail "the installed VST3 failed in JUCE's hosting: $(tail -20 "$prefix/vst3.txt")"
-  grep -q '\[  PASSED  \] 1 test' "$prefix/vst3.txt" || fail "the installed VST3 was not tried: $(tail -5 "$prefix/vst3.txt")"
+  QUELOVST_VST3_BUNDLE='C:\Program Files\Common Files\VST3\Quelovst.vst3' \
+    QUELOVST_VST3_PRESETS='C:\ProgramData\VST3 Presets' xvfb-run -a wine "$vst3_host" \
+    --gtest_filter='EveryFormat/HostPlayback.*:FactoryPresetsInHost.EachVst3PresetFileLoadsItsRowsValues' \
+    </dev/null >"$prefix/vst3.txt" 2>&1 || fail "the installed VST3 failed in JUCE's hosting: $(tail -20 "$prefix/vst3.txt")"
+  grep -q '\[  PASSED  \] 2 tests' "$prefix/vst3.txt" ||
+    fail "the installed VST3 and its presets were not tried: $(tail -5 "$prefix/vst3.txt")"
 fi
 
 wine 'C:\Program Files\Quelovst\Uninstall.exe' /S </dev/null >/dev/null 2>&1
