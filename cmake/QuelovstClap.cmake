@@ -99,4 +99,7 @@ clap_juce_extensions_plugin(TARGET Quelovst
   CLAP_MANUAL_URL "https://quelovst.org"
   CLAP_SUPPORT_URL "https://quelovst.org"
   # Hosts see the parameters' real ranges (0..127, 0..15, ...), as --list-params shows them.
-  CLAP_USE_JUCE_PARAMETER_RANGES ALL)
+  CLAP_USE_JUCE_PARAMETER_RANGES ALL
+  # The preset discovery (source/plugin/ClapPresetDiscovery.cpp) beside the wrapper's own factory.
+  CLAP_SUPPORTS_CUSTOM_FACTORY 1)
+target_sources(Quelovst_CLAP PRIVATE "${CMAKE_SOURCE_DIR}/source/plugin/ClapPresetDiscovery.cpp")

@@ -3,6 +3,8 @@
 #if HAS_CLAP_JUCE_EXTENSIONS
 #include "processor/RemoteControlPages.h"
 
+#include <clap/factory/preset-discovery.h>
+
 namespace quelo
 {
 namespace
@@ -19,6 +21,24 @@ HostNotes::Address addressOf(const clap_event_note_t& note)
     return { note.port_index, note.channel, note.key, note.note_id };
 }
 } // namespace
+
+bool ClapSupport::presetLoadFromLocation(uint32_t locationKind, const char* location, const char* loadKey) noexcept
+{
+    const juce::String key = loadKey != nullptr ? juce::String::fromUTF8(loadKey) : juce::String();
+    const juce::String path = location != nullptr ? juce::String::fromUTF8(location) : juce::String();
+    // The keys are the rows' numbers as the discovery wrote them: nothing else is taken for one.
+    const bool keyIsRow = key.isNotEmpty() && key.length() <= 9 && key.containsOnly("0123456789");
+    juce::String message = "The preset is no row of a sound library file.";
+    if (locationKind == CLAP_PRESET_DISCOVERY_LOCATION_FILE && keyIsRow && juce::File::isAbsolutePath(path))
+        message = loadLibraryRow(juce::File(path), key.getIntValue());
+    if (message.startsWith("Loaded"))
+    {
+        reportPresetLoaded(locationKind, location, loadKey);
+        return true;
+    }
+    reportPresetLoadError(locationKind, location, loadKey, 0, message);
+    return false;
+}
 
 bool ClapSupport::supportsDirectEvent(uint16_t space, uint16_t type)
 {

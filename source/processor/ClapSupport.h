@@ -43,12 +43,23 @@ public:
         return true;
     }
     uint32_t remoteControlsPageCount() noexcept override;
+
+    /** A preset the host found through the preset discovery: a row of a sound library file, its
+        load key the row's number. */
+    bool supportsPresetLoad() const noexcept override
+    {
+        return true;
+    }
+    bool presetLoadFromLocation(uint32_t locationKind, const char* location, const char* loadKey) noexcept override;
     bool remoteControlsPageFill(
         uint32_t pageIndex, juce::String& sectionName, uint32_t& pageId, juce::String& pageName,
         std::array<juce::AudioProcessorParameter*, CLAP_REMOTE_CONTROLS_COUNT>& parameters) noexcept override;
 #endif
 
 protected:
+    /** Imports the row of the library file; the importer's message, which starts with "Loaded"
+        when the sound is loaded. */
+    virtual juce::String loadLibraryRow(const juce::File& library, int row) = 0;
     virtual HostNotes& notesFromHost() noexcept = 0;
     virtual juce::AudioProcessorParameter& parameterOf(AudioParameter which) noexcept = 0;
 };

@@ -140,6 +140,10 @@ private:
     std::atomic<bool> wakeRequested{ false };
 
     quelo::HostNotes& notesFromHost() noexcept override { return hostNotes; }
+    juce::String loadLibraryRow(const juce::File& library, int row) override
+    {
+        return importQueloPresetJson(library, row);
+    }
     juce::AudioProcessorParameter& parameterOf(quelo::AudioParameter which) noexcept override
     {
         return parameterSources.parameter(which);

@@ -63,10 +63,11 @@ wine 'C:\Program Files\Quelovst\quelovst-render.exe' --preset 'C:\Program Files\
 [ "$(stat -c %s "$c/users/Public/first.wav")" -gt 100000 ] || fail "the installed renderer wrote no sound"
 rm "$c/users/Public/first.wav"
 if [ -n "$clap_host" ]; then
-  QUELOVST_CLAP_BUNDLE='C:\Program Files\Common Files\CLAP\Quelovst.clap' xvfb-run -a wine "$clap_host" \
-    --gtest_filter='Clap.TheBundleDescribesOneInstrument:Clap.PlaysAPhraseBitIdenticalToTheRenderer*' \
+  QUELOVST_CLAP_BUNDLE='C:\Program Files\Common Files\CLAP\Quelovst.clap' \
+    QUELOVST_EXPECTED_FACTORY_LIBRARY='C:\Program Files\Quelovst\presets\factory-library.json' xvfb-run -a wine "$clap_host" \
+    --gtest_filter='Clap.TheBundleDescribesOneInstrument:Clap.PlaysAPhraseBitIdenticalToTheRenderer*:ClapPresets.TheDiscovery*' \
     </dev/null >"$prefix/clap.txt" 2>&1 || fail "the installed CLAP failed in the host: $(tail -20 "$prefix/clap.txt")"
-  grep -q '\[  PASSED  \] 2 tests' "$prefix/clap.txt" || fail "the installed CLAP was not tried: $(tail -5 "$prefix/clap.txt")"
+  grep -q '\[  PASSED  \] 3 tests' "$prefix/clap.txt" || fail "the installed CLAP was not tried: $(tail -5 "$prefix/clap.txt")"
 fi
 if [ -n "$vst3_host" ]; then
   QUELOVST_VST3_BUNDLE='C:\Program Files\Common Files\VST3\Quelovst.vst3' \

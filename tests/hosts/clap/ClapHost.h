@@ -26,6 +26,8 @@ public:
     bool isOpen() const { return factory != nullptr; }
     const std::string& error() const { return problem; }
     const clap_plugin_factory_t* pluginFactory() const { return factory; }
+    /** Another factory the entry offers, such as the preset discovery; null when it has none. */
+    const void* otherFactory(const char* id) const { return entry != nullptr ? entry->get_factory(id) : nullptr; }
 
 private:
     void* module = nullptr;
