@@ -181,15 +181,20 @@ void ZYRVSTAudioProcessorEditor::saveSoundNamed(const juce::String& name)
         saveSound(name);
         return;
     }
-    juce::AlertWindow::showOkCancelBox(
-        juce::MessageBoxIconType::QuestionIcon, text::replaceDialogTitle, text::replaceDialogMessage(name),
-        text::replaceButton, text::cancelButton, this,
+    // A window of our own, as for the name: JUCE's ready-made boxes open later in some versions.
+    auto question = std::make_unique<juce::AlertWindow>(text::replaceDialogTitle, text::replaceDialogMessage(name),
+                                                        juce::MessageBoxIconType::QuestionIcon, this);
+    question->addButton(text::replaceButton, 1, juce::KeyPress(juce::KeyPress::returnKey));
+    question->addButton(text::cancelButton, 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    question.release()->enterModalState(
+        true,
         juce::ModalCallbackFunction::create(
             [safe = juce::Component::SafePointer<ZYRVSTAudioProcessorEditor>(this), name](int result)
             {
                 if (safe != nullptr && result == 1)
                     safe->saveSound(name);
-            }));
+            }),
+        true);
 }
 
 juce::Result ZYRVSTAudioProcessorEditor::saveSound(const juce::String& name)
