@@ -37,6 +37,8 @@ test=(
   clang libclang-rt-14-dev
   clang-22 libclang-rt-22-dev
   jackd2 jalv lilv-utils lv2-dev sordi
+  # the other LV2 synthesizers the peer benchmark plays beside the instrument
+  calf-plugins synthv1-lv2
   lintian desktop-file-utils appstream man-db
 )
 install_check=(mmdebstrap uidmap) # uidmap: mmdebstrap without root
