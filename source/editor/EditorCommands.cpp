@@ -6,6 +6,7 @@
 #include "presets/FactoryLibrary.h"
 #include "presets/ImportMessages.h"
 #include "presets/PatternDumpReceiver.h"
+#include "presets/PresetKeys.h"
 
 namespace
 {
@@ -110,7 +111,7 @@ int ZYRVSTAudioProcessorEditor::listPresetSource(const juce::File& file, std::op
         for (int id = 1; id <= 5; ++id)
             presetBox.addItem(text::synthPart(id), id);
     }
-    else if (format == "Quelo synth preset library" && presets.isArray())
+    else if (format == quelo::presetkeys::libraryFormat && presets.isArray())
     {
         selectedId = 0;
         for (int i = 0; i < presets.size(); ++i)

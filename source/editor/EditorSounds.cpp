@@ -67,7 +67,7 @@ void ZYRVSTAudioProcessorEditor::refreshSounds()
             if (sound.isUsers && !usersStarted && sub.getNumItems() > 0)
                 sub.addSeparator(); // the user's own after the factory's
             usersStarted = usersStarted || sound.isUsers;
-            sub.addItem(firstSoundId + (int) i, sound.name);
+            sub.addItem(firstSoundId + (int) i, sound.shown);
         }
         menu.addSubMenu(category, sub);
     }
@@ -79,7 +79,10 @@ void ZYRVSTAudioProcessorEditor::refreshSounds()
     int again = selected < firstSoundId ? selected : 0;
     for (size_t i = 0; i < sounds.size() && selected >= firstSoundId; ++i)
         if (sounds[i].name == chosenName && sounds[i].isUsers == chosenIsUsers)
-            again = firstSoundId + (int) i;
+        {
+            again = firstSoundId + (int) i; // the first of that name, the row a save replaces
+            break;
+        }
     if (again != 0 && presetBox.indexOfItemId(again) >= 0)
         presetBox.setSelectedId(again, juce::dontSendNotification);
 }
@@ -118,7 +121,11 @@ bool ZYRVSTAudioProcessorEditor::soundCommandChosen(int id)
 bool ZYRVSTAudioProcessorEditor::soundStepKey(const juce::KeyPress& key)
 {
     const auto character = key.getTextCharacter();
-    if (key.getModifiers().isAnyModifierKeyDown() && !key.getModifiers().isShiftDown())
+    // Some layouts type the brackets with AltGr, which Windows reports as Ctrl+Alt; Ctrl or
+    // Command alone belongs to the host's shortcuts.
+    const auto mods = key.getModifiers();
+    const bool altGr = mods.isCtrlDown() && mods.isAltDown();
+    if ((mods.isCtrlDown() || mods.isCommandDown()) && !altGr)
         return false;
     if (character != text::previousSoundKey[0] && character != text::nextSoundKey[0])
         return false;
@@ -153,15 +160,28 @@ juce::String ZYRVSTAudioProcessorEditor::importSound(int id)
     return applySoundChange([&] { return processorRef.importQueloPresetJson(file, row); });
 }
 
+juce::String ZYRVSTAudioProcessorEditor::proposedSoundName() const
+{
+    // One of the user's own is replaced under its name; a factory sound is kept, so a new sound
+    // starts in its category.
+    const auto* current = soundFor(presetBox.getSelectedId());
+    if (current == nullptr)
+        return {};
+    if (current->isUsers)
+        return current->name;
+    return current->category.isNotEmpty() ? current->category + ": " : juce::String();
+}
+
 void ZYRVSTAudioProcessorEditor::saveSoundClicked()
 {
-    const auto* current = soundFor(presetBox.getSelectedId());
+    dismissSoundDialog();
     auto dialog = std::make_unique<juce::AlertWindow>(text::saveDialogTitle, text::saveDialogMessage,
                                                       juce::MessageBoxIconType::NoIcon, this);
-    dialog->addTextEditor("name", current != nullptr ? current->name : juce::String(), text::saveDialogField);
+    dialog->addTextEditor("name", proposedSoundName(), text::saveDialogField);
     dialog->addButton(text::saveButton, 1, juce::KeyPress(juce::KeyPress::returnKey));
     dialog->addButton(text::cancelButton, 0, juce::KeyPress(juce::KeyPress::escapeKey));
     auto* shown = dialog.release();
+    soundDialog = shown;
     shown->enterModalState(
         true,
         juce::ModalCallbackFunction::create(
@@ -186,6 +206,8 @@ void ZYRVSTAudioProcessorEditor::saveSoundNamed(const juce::String& name)
                                                         juce::MessageBoxIconType::QuestionIcon, this);
     question->addButton(text::replaceButton, 1, juce::KeyPress(juce::KeyPress::returnKey));
     question->addButton(text::cancelButton, 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    dismissSoundDialog();
+    soundDialog = question.get();
     question.release()->enterModalState(
         true,
         juce::ModalCallbackFunction::create(
@@ -195,6 +217,17 @@ void ZYRVSTAudioProcessorEditor::saveSoundNamed(const juce::String& name)
                     safe->saveSound(name);
             }),
         true);
+}
+
+void ZYRVSTAudioProcessorEditor::dismissSoundDialog()
+{
+    // A dialog outlives its window otherwise, blocking the next one, with nothing to save into.
+    if (auto* dialog = soundDialog.getComponent(); dialog != nullptr && dialog->isCurrentlyModal())
+    {
+        dialog->setVisible(false);
+        dialog->exitModalState(0);
+    }
+    soundDialog = nullptr;
 }
 
 juce::Result ZYRVSTAudioProcessorEditor::saveSound(const juce::String& name)
@@ -212,6 +245,9 @@ juce::Result ZYRVSTAudioProcessorEditor::saveSound(const juce::String& name)
     refreshSounds();
     for (size_t i = 0; i < sounds.size(); ++i)
         if (sounds[i].isUsers && sounds[i].name == name.trim())
+        {
             presetBox.setSelectedId(firstSoundId + (int) i, juce::dontSendNotification);
+            break;
+        }
     return saved;
 }

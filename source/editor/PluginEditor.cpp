@@ -76,6 +76,7 @@ ZYRVSTAudioProcessorEditor::ZYRVSTAudioProcessorEditor(ZYRVSTAudioProcessor& own
 ZYRVSTAudioProcessorEditor::~ZYRVSTAudioProcessorEditor()
 {
     stopTimer();
+    dismissSoundDialog();
     // A learn waiting for a controller is not left behind where nobody sees it.
     processorRef.getMidiLearn().cancelLearning();
     juce::Desktop::getInstance().removeFocusChangeListener(this);

@@ -234,6 +234,11 @@ public:
     juce::String importSound(int id);
     /** Asks for a name, and before replacing a sound of that name, then saves. */
     void saveSoundClicked();
+    /** The name the dialog starts from: a chosen sound of the user's own, or a factory sound's
+        category; empty otherwise. */
+    juce::String proposedSoundName() const;
+    /** Closes the save dialog or its question, if one is open, without saving. */
+    void dismissSoundDialog();
     void saveSoundNamed(const juce::String& name);
     /** Saves the sound in the user's library without asking, and shows the outcome. */
     juce::Result saveSound(const juce::String& name);
@@ -303,6 +308,7 @@ public:
     juce::PopupMenu fileRows; // the selector's rows from presetSourceFile, without the sounds
     std::vector<quelo::userlibrary::Sound> sounds;
     juce::File factoryLibraryFile, userLibraryFile;
+    juce::Component::SafePointer<juce::AlertWindow> soundDialog; // the one open, if any
 
     Section partCommonSection{ "PART COMMON" };
     Section modulationSection{ "MODULATION" };

@@ -2,6 +2,8 @@
 // user's saved sounds, each a row of a sound library file, and load one through the preset-load
 // extension (processor/ClapSupport.h). The wrapper offers this factory beside its own.
 #include "presets/FactoryLibrary.h"
+#include "presets/ImportMessages.h"
+#include "presets/PresetKeys.h"
 #include "presets/UserLibrary.h"
 
 #include <clap/factory/preset-discovery.h>
@@ -42,16 +44,17 @@ bool declareLocation(const clap_preset_discovery_indexer_t* indexer, uint32_t fl
 bool init(const clap_preset_discovery_provider_t* provider)
 {
     auto& self = providerOf(provider);
-    const clap_preset_discovery_filetype_t filetype{ "Quelo synth preset library",
-                                                     "Sounds of the instrument, one per row", "json" };
+    namespace text = quelo::importtext;
+    const clap_preset_discovery_filetype_t filetype{ quelo::presetkeys::libraryFormat, text::libraryFileDescription,
+                                                     "json" };
     if (!self.indexer->declare_filetype(self.indexer, &filetype))
         return false;
     if (self.factoryLibrary.existsAsFile())
-        declareLocation(self.indexer, CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT, "Quelovst factory sounds",
+        declareLocation(self.indexer, CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT, text::factoryLocationName,
                         self.factoryLibrary);
     // The user's library once there is one: a host that watches a missing file finds nothing to read.
     if (const auto users = quelo::userlibrary::userLibraryFile(); users.existsAsFile())
-        declareLocation(self.indexer, CLAP_PRESET_DISCOVERY_IS_USER_CONTENT, "Your Quelovst sounds", users);
+        declareLocation(self.indexer, CLAP_PRESET_DISCOVERY_IS_USER_CONTENT, text::userLocationName, users);
     return true;
 }
 
@@ -66,7 +69,7 @@ bool getMetadata(const clap_preset_discovery_provider_t* provider, uint32_t kind
     const auto path = location != nullptr ? juce::String::fromUTF8(location) : juce::String();
     if (kind != CLAP_PRESET_DISCOVERY_LOCATION_FILE || !juce::File::isAbsolutePath(path))
     {
-        receiver->on_error(receiver, 0, "Quelovst reads its sounds from library files only.");
+        receiver->on_error(receiver, 0, quelo::importtext::discoveryFilesOnly);
         return false;
     }
     const juce::File file(path);
@@ -74,14 +77,14 @@ bool getMetadata(const clap_preset_discovery_provider_t* provider, uint32_t kind
     const auto sounds = quelo::userlibrary::soundsIn(file, !isFactory);
     if (sounds.empty())
     {
-        receiver->on_error(receiver, 0, "The file holds no sound library that Quelovst can read.");
+        receiver->on_error(receiver, 0, quelo::importtext::discoveryNoLibrary);
         return false;
     }
     const clap_universal_plugin_id_t plugin{ "clap", pluginId };
     for (const auto& sound : sounds)
     {
         const auto key = juce::String(sound.row);
-        if (!receiver->begin_preset(receiver, sound.name.toRawUTF8(), key.toRawUTF8()))
+        if (!receiver->begin_preset(receiver, sound.shown.toRawUTF8(), key.toRawUTF8()))
             break;
         receiver->add_plugin_id(receiver, &plugin);
         receiver->set_flags(receiver, isFactory ? CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT

@@ -98,6 +98,14 @@ inline juce::String refusedValues(const juce::StringArray& parameterIds)
 
 inline const juce::String successPrefix = "Loaded";
 
+// A host's preset index and preset loading (CLAP)
+inline const char* const presetNoLibraryRow = "The preset is no row of a sound library file.";
+inline const char* const discoveryFilesOnly = "Quelovst reads its sounds from library files only.";
+inline const char* const discoveryNoLibrary = "The file holds no sound library that Quelovst can read.";
+inline const char* const libraryFileDescription = "Sounds of the instrument, one per row";
+inline const char* const factoryLocationName = "Quelovst factory sounds";
+inline const char* const userLocationName = "Your Quelovst sounds";
+
 // The user's library of saved sounds
 inline juce::String userLibraryUnreadable(const juce::String& path, const juce::String& reason)
 {
@@ -111,6 +119,14 @@ inline juce::String userLibraryNotALibrary(const juce::String& path)
            "as it is.";
 }
 inline const char* const soundNameEmpty = "Give the sound a name.";
+inline juce::String userLibraryFull(const juce::String& path)
+{
+    return "Your sound library " + path +
+           " would grow past the 16 MB a library may hold, so nothing was saved and "
+           "it was left as it is.";
+}
+inline const char* const folderNotMade = "its folder cannot be made.";
+inline const char* const libraryLocked = "another program is saving a sound in it; try again.";
 inline juce::String userLibraryNotWritten(const juce::String& path, const juce::String& reason)
 {
     return "Your sound library " + path + " could not be written: " + reason;

@@ -3,6 +3,7 @@
 #include "common/InputFiles.h"
 #include "common/InputLimits.h"
 #include "presets/ImportMessages.h"
+#include "presets/PresetKeys.h"
 
 namespace quelo
 {
@@ -143,7 +144,7 @@ juce::Result readPatternPreset(const juce::File& file, int synthIndex, juce::var
     fx->setProperty("slots", slots);
 
     auto* preset = new juce::DynamicObject();
-    preset->setProperty("format", "Quelo synth preset");
+    preset->setProperty("format", quelo::presetkeys::presetFormat);
     preset->setProperty("version", 2);
     preset->setProperty("values", juce::var(values));
     preset->setProperty("fx", juce::var(fx));

@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <map>
+#include <set>
+#include <string>
 
 namespace
 {
@@ -23,6 +25,7 @@ struct ParameterWriter
     juce::AudioProcessorValueTreeState& tree;
     int count = 0;
     juce::StringArray refused;
+    std::set<std::string> setIds;
 
     void set(const char* id, double raw)
     {
@@ -38,7 +41,10 @@ struct ParameterWriter
         parameter->setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, parameter->convertTo0to1((float) raw)));
         parameter->endChangeGesture();
         ++count;
+        setIds.insert(id);
     }
+
+    bool wasSet(const char* id) const { return setIds.count(id) > 0; }
 
     /** A value from a JSON file: only a JSON number is one. JUCE would read a text, null, a switch,
         an array or an object as some number too, and "12abc" as 12. */
@@ -403,9 +409,9 @@ juce::String SoundLoader::import(const juce::var& root, const juce::String& file
     if (const auto checked = quelo::readPresetFx(*presetObject, fx); checked.failed())
         return checked.getErrorMessage();
 
-    // Everything that can fail is checked above: from here on parameters change.
+    // From here on parameters change; the checks below return before the first is set.
     beforeChanging();
-    ParameterWriter write{ tree, 0, {} };
+    ParameterWriter write{ tree, 0, {}, {} };
     auto* values = presetObject->getProperty("values").getDynamicObject();
     if (values == nullptr)
         return importLegacy(*presetObject, fx, row, preset, name, write);
@@ -417,11 +423,22 @@ juce::String SoundLoader::import(const juce::var& root, const juce::String& file
         return *problem;
 
     const auto bytes = importBytes(*values, write);
-    const int fxCount = importEffects(fx, row, preset, write);
-    if (optional.fxSelect)
-        write.setAgain(ids::fxSelect, *optional.fxSelect);
-    if (optional.fxChain)
-        write.setAgain(ids::fxChain, *optional.fxChain);
+    int fxCount = importEffects(fx, row, preset, write);
+    // A key that overrides what byte 14 or "fx" set counts once; without them it is an effect
+    // setting of its own.
+    for (const auto& [id, value] :
+         { std::pair{ ids::fxSelect, optional.fxSelect }, std::pair{ ids::fxChain, optional.fxChain } })
+    {
+        if (!value)
+            continue;
+        if (write.wasSet(id))
+            write.setAgain(id, *value);
+        else
+        {
+            write.set(id, *value);
+            ++fxCount;
+        }
+    }
     if (optional.rollType)
         write.set(ids::rollType, *optional.rollType);
     return text::presetLoaded(name, info, write.count, bytes.levelOrPan, fxCount, fx.valid,

@@ -4,6 +4,7 @@
 #include "processor/ParameterIds.h"
 
 #include <cmath>
+#include <string>
 
 namespace quelo
 {
@@ -25,6 +26,69 @@ juce::var librarySkeleton()
     library->setProperty("version", presetkeys::libraryVersion);
     library->setProperty("presets", juce::Array<juce::var>());
     return juce::var(library);
+}
+
+int hexValue(char32_t c)
+{
+    return c >= '0' && c <= '9'   ? (int) (c - '0')
+           : c >= 'a' && c <= 'f' ? (int) (c - 'a' + 10)
+           : c >= 'A' && c <= 'F' ? (int) (c - 'A' + 10)
+                                  : -1;
+}
+
+/** The code unit of a \uXXXX escape at text[at], or -1. */
+int escapedUnit(const std::u32string& text, size_t at)
+{
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u')
+        return -1;
+    int unit = 0;
+    for (size_t i = 2; i < 6; ++i)
+    {
+        const int digit = hexValue(text[at + i]);
+        if (digit < 0)
+            return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+/** JUCE 7 writes every character beyond ASCII as a \u escape, and one beyond the 16-bit range as
+    two, which its own reader then takes for two broken characters; the characters themselves, as
+    UTF-8, read back the same in every version. Control characters and lone halves of a pair stay
+    escaped. */
+juce::String withCharactersUnescaped(const juce::String& json)
+{
+    const std::u32string in(reinterpret_cast<const char32_t*>(json.toUTF32().getAddress()));
+    std::u32string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        if (in[i] != '\\')
+        {
+            out += in[i];
+            continue;
+        }
+        const int unit = escapedUnit(in, i);
+        const int low = unit >= 0xd800 && unit < 0xdc00 ? escapedUnit(in, i + 6) : -1;
+        if (unit >= 0x80 && (unit < 0xd800 || unit >= 0xe000))
+        {
+            out += (char32_t) unit;
+            i += 5;
+        }
+        else if (low >= 0xdc00 && low < 0xe000)
+        {
+            out += (char32_t) (0x10000 + ((unit - 0xd800) << 10) + (low - 0xdc00));
+            i += 11;
+        }
+        else
+        {
+            // Any other escape, a backslash's own among them, stays as it is.
+            out += in[i];
+            if (i + 1 < in.size())
+                out += in[++i];
+        }
+    }
+    return juce::String(juce::CharPointer_UTF32(reinterpret_cast<const juce::juce_wchar*>(out.c_str())));
 }
 
 juce::var rowOf(const juce::String& name, const juce::var& preset)
@@ -128,6 +192,6 @@ juce::var libraryWithSound(const juce::var& library, const juce::String& name, c
 
 juce::String libraryText(const juce::var& library)
 {
-    return juce::JSON::toString(library, false) + "\n";
+    return withCharactersUnescaped(juce::JSON::toString(library, false)) + "\n";
 }
 } // namespace quelo

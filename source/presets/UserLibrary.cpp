@@ -6,7 +6,6 @@
 #include "presets/ImportMessages.h"
 #include "presets/PresetKeys.h"
 #include "presets/PresetWriter.h"
-#include "presets/SoundPhrases.h"
 
 namespace quelo::userlibrary
 {
@@ -52,14 +51,21 @@ juce::Result saveSound(const juce::File& file, const juce::String& name, const j
     namespace text = quelo::importtext;
     if (name.trim().isEmpty())
         return juce::Result::fail(text::soundNameEmpty);
+    if (!file.getParentDirectory().createDirectory())
+        return juce::Result::fail(text::userLibraryNotWritten(file.getFullPathName(), text::folderNotMade));
+    // The app and a host saving at once take turns, so that neither writes over the sound the
+    // other just added; a stuck one is not waited for.
+    const quelo::output::FileLock lock(file.getSiblingFile(file.getFileName() + ".lock"));
+    if (!lock.isLocked())
+        return juce::Result::fail(text::userLibraryNotWritten(file.getFullPathName(), text::libraryLocked));
     juce::var library;
     if (const auto read = readLibrary(file, library); read.failed())
         return read;
     const auto updated = library.isVoid() ? quelo::libraryWithOneSound(name.trim(), preset)
                                           : quelo::libraryWithSound(library, name.trim(), preset);
     const auto json = quelo::libraryText(updated);
-    if (!file.getParentDirectory().createDirectory())
-        return juce::Result::fail(text::userLibraryNotWritten(file.getFullPathName(), "its folder cannot be made"));
+    if ((juce::int64) json.getNumBytesAsUTF8() > quelo::input::maxFileBytes)
+        return juce::Result::fail(text::userLibraryFull(file.getFullPathName()));
     const auto written =
         quelo::output::writeWholeFile(file,
                                       [&json](const juce::File& temporary)
@@ -74,6 +80,15 @@ juce::Result saveSound(const juce::File& file, const juce::String& name, const j
     return juce::Result::ok();
 }
 
+juce::String categoryOf(const juce::String& name)
+{
+    constexpr int longestCategory = 24; // a longer prefix is taken for part of a name, not a category
+    if (!name.containsChar(':'))
+        return {};
+    const auto prefix = quelo::input::shownText(name.upToFirstOccurrenceOf(":", false, false)).trim();
+    return prefix.length() <= longestCategory ? prefix : juce::String();
+}
+
 std::vector<Sound> soundsIn(const juce::File& library, bool isUsers)
 {
     std::vector<Sound> sounds;
@@ -84,10 +99,10 @@ std::vector<Sound> soundsIn(const juce::File& library, bool isUsers)
     for (int row = 0; row < rows.size(); ++row)
     {
         const auto& entry = rows.getReference(row);
-        const auto name = quelo::input::shownText(entry.getProperty("name", {})).trim();
+        const auto name = entry.getProperty("name", {}).toString().trim();
         if (name.isEmpty() || entry.getProperty("preset", {}).getDynamicObject() == nullptr)
             continue;
-        sounds.push_back({ library, row, name, quelo::phrases::categoryOf(name), isUsers });
+        sounds.push_back({ library, row, name, quelo::input::shownText(name).trim(), categoryOf(name), isUsers });
     }
     return sounds;
 }

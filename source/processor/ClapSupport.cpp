@@ -1,6 +1,7 @@
 #include "processor/ClapSupport.h"
 
 #if HAS_CLAP_JUCE_EXTENSIONS
+#include "presets/ImportMessages.h"
 #include "processor/RemoteControlPages.h"
 
 #include <clap/factory/preset-discovery.h>
@@ -28,10 +29,10 @@ bool ClapSupport::presetLoadFromLocation(uint32_t locationKind, const char* loca
     const juce::String path = location != nullptr ? juce::String::fromUTF8(location) : juce::String();
     // The keys are the rows' numbers as the discovery wrote them: nothing else is taken for one.
     const bool keyIsRow = key.isNotEmpty() && key.length() <= 9 && key.containsOnly("0123456789");
-    juce::String message = "The preset is no row of a sound library file.";
+    juce::String message = importtext::presetNoLibraryRow;
     if (locationKind == CLAP_PRESET_DISCOVERY_LOCATION_FILE && keyIsRow && juce::File::isAbsolutePath(path))
         message = loadLibraryRow(juce::File(path), key.getIntValue());
-    if (message.startsWith("Loaded"))
+    if (message.startsWith(importtext::successPrefix))
     {
         reportPresetLoaded(locationKind, location, loadKey);
         return true;

@@ -1,4 +1,5 @@
 // The factory and user sounds in the selector, stepping through them, and "Save sound...".
+#include "common/InputLimits.h"
 #include "common/OutputFiles.h"
 #include "presets/UserLibrary.h"
 #include "support/EditorFixture.h"
@@ -149,7 +150,7 @@ TEST_F(EditorSounds, TheDialogAsksForANameAndAsksAgainBeforeReplacing)
     auto* dialog = modal();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->getName(), "Save sound");
-    EXPECT_EQ(dialog->getTextEditorContents("name"), "Pad: Glass Choir") << "the chosen sound's name to start from";
+    EXPECT_EQ(dialog->getTextEditorContents("name"), "Pad: ") << "a factory sound's category to start from";
     dialog->getTextEditor("name")->setText("Pad: Mine");
     dialog->exitModalState(1);
     EXPECT_TRUE(runMessagesUntil([&] { return quelo::userlibrary::holdsSound(userFile(), "Pad: Mine"); }));
@@ -207,4 +208,62 @@ TEST_F(EditorSounds, AUserLibraryThatCannotBeReadIsNeverWrittenOver)
     EXPECT_FALSE(fifo.someoneBlocked());
     EXPECT_EQ(quelo::output::whatNameHolds(userFile()), quelo::output::NameHolds::other) << "the FIFO stays";
 #endif
+}
+
+TEST_F(EditorSounds, NamesKeepEveryCharacterAndAnyCategoryAndTheDialogStartsFromTheUsersOwn)
+{
+    auto& e = open();
+    e.listSounds(factoryLibrary, userFile());
+    const juce::String longName = "Lead: " + juce::String::repeatedString("x", 80); // longer than a menu shows
+    const auto emoji = juce::String(juce::CharPointer_UTF8("Keys: Piano \xf0\x9f\x8e\xb9 \xc3\xbc"));
+    for (const auto& name : { longName, emoji, juce::String("Strings: Warm") })
+    {
+        ASSERT_TRUE(e.saveSound(name).wasOk()) << name;
+        const auto* chosen = e.soundFor(e.presetBox.getSelectedId());
+        ASSERT_NE(chosen, nullptr) << "the saved sound is chosen: " << name;
+        EXPECT_EQ(chosen->name, name);
+        EXPECT_EQ(e.proposedSoundName(), name) << "one's own is offered under its name, to replace it";
+        EXPECT_TRUE(quelo::userlibrary::holdsSound(userFile(), name)) << "so saving it again asks first";
+        ASSERT_TRUE(e.saveSound(name).wasOk());
+    }
+    juce::var library;
+    ASSERT_TRUE(quelo::userlibrary::readLibrary(userFile(), library).wasOk());
+    EXPECT_EQ(library["presets"].size(), 3) << "each saved twice, kept once";
+    EXPECT_EQ(subMenu(e.presetBox, "Strings").joinIntoString("|"), "Strings: Warm");
+    EXPECT_EQ(subMenu(e.presetBox, "Lead").size(), 9) << "the seven factory leads, a line, and the long one";
+    EXPECT_TRUE(subMenu(e.presetBox, "Lead")[8].endsWith(juce::String(juce::CharPointer_UTF8("\xe2\x80\xa6"))))
+        << "shown cut";
+}
+
+TEST_F(EditorSounds, ClosingTheWindowClosesItsDialogUnsaved)
+{
+    {
+        auto& e = open();
+        e.listSounds(factoryLibrary, userFile());
+        e.saveSoundClicked();
+        ASSERT_NE(juce::Component::getCurrentlyModalComponent(), nullptr);
+        editor.reset();
+    }
+    EXPECT_TRUE(runMessagesUntil([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }))
+        << "no dialog is left to block the next window";
+    EXPECT_FALSE(userFile().existsAsFile());
+}
+
+TEST_F(EditorSounds, ALibraryIsNeverWrittenPastWhatCanBeReadBack)
+{
+    auto& e = open();
+    userFile().getParentDirectory().createDirectory();
+    // A valid library a few hundred bytes short of the limit: one more sound would pass it.
+    const juce::String head = R"({"format": "Quelo synth preset library", "version": 1, "presets": [{"name": ")";
+    const juce::String tail = R"(", "preset": {"values": {"7": 1}}}]})";
+    const auto padding = (int) quelo::input::maxFileBytes - head.length() - tail.length() - 200;
+    const auto content = head + juce::String::repeatedString("a", padding) + tail;
+    userFile().replaceWithText(content);
+    e.listSounds(factoryLibrary, userFile());
+
+    const auto result = e.saveSound("Bass: One Too Many");
+    EXPECT_EQ(result.getErrorMessage(), "Your sound library " + userFile().getFullPathName() +
+                                            " would grow past the 16 MB a library may hold, so nothing was saved and "
+                                            "it was left as it is.");
+    EXPECT_EQ(userFile().getSize(), (juce::int64) content.getNumBytesAsUTF8());
 }

@@ -122,6 +122,7 @@ TEST(PresetWriter, AnOptionalKeyOutsideItsRangeIsRefusedBeforeAnythingChanges)
         { "fxSelect", "7", "Preset key \"fxSelect\" must be an integer from 0 to 6." },
         { "fxChain", "5", "Preset key \"fxChain\" must be an integer from 0 to 4." },
         { "fxChain", "null", "Preset key \"fxChain\" must be an integer from 0 to 4." },
+        { "fxSelect", "-0.5", "Preset key \"fxSelect\" must be an integer from 0 to 6." },
     };
     for (const auto& c : cases)
     {
@@ -154,4 +155,25 @@ TEST(PresetWriter, ASoundOfAnExistingNameReplacesItsRowAndANewOneIsAddedLast)
     EXPECT_EQ(names(quelo::libraryWithSound(library, "Bass: A", preset(9))), "Bass: A=9,Lead: B=2");
     EXPECT_EQ(names(quelo::libraryWithSound(library, "Pad: C", preset(9))), "Bass: A=1,Lead: B=2,Pad: C=9");
     EXPECT_EQ(names(library), "Bass: A=1,Lead: B=2") << "the library given stays as it was";
+}
+
+TEST(PresetWriter, AKeyWithoutTheByteOrFxItOverridesCountsAsAnEffectSettingOfItsOwn)
+{
+    ZYRVSTAudioProcessor processor;
+    const auto message =
+        processor.importQueloPreset(juce::JSON::parse(R"({"values":{"7":12},"fxChain":2,"fxSelect":5})"), "keys", 0);
+    EXPECT_EQ(message, "Loaded Quelo preset \"keys\". Imported 3 parameters. Imported legacy FX settings. Roll Type "
+                       "is not stored in the Quelo synth preset format, so the current Roll Type is preserved.");
+    EXPECT_EQ(raw(processor, "fxChain"), 2.0f);
+    EXPECT_EQ(raw(processor, "fxSelect"), 5.0f);
+}
+
+TEST(PresetWriter, TheLibraryTextHoldsEveryCharacterAsItselfAndReadsBackTheSame)
+{
+    const auto name = juce::String(juce::CharPointer_UTF8("Keys: \xf0\x9f\x8e\xb9 \xc3\xbc \"q\" \\u0041 \x01 end"));
+    const auto text = quelo::libraryText(quelo::libraryWithOneSound(name, juce::JSON::parse(R"({"values":{"7":1}})")));
+    EXPECT_TRUE(text.contains(juce::String(juce::CharPointer_UTF8("\xf0\x9f\x8e\xb9 \xc3\xbc")))) << text;
+    EXPECT_FALSE(text.containsIgnoreCase("\\ud83c")) << "no half characters: JUCE 7 reads those as two broken ones";
+    EXPECT_TRUE(text.contains("\\u0001")) << "a control character stays escaped";
+    EXPECT_EQ(juce::JSON::parse(text)["presets"][0]["name"].toString(), name);
 }

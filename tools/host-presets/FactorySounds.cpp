@@ -1,6 +1,7 @@
 #include "FactorySounds.h"
 
 #include "common/InputLimits.h"
+#include "presets/ImportMessages.h"
 #include "presets/SoundPhrases.h"
 #include "processor/PluginProcessor.h"
 
@@ -41,7 +42,7 @@ juce::Result readFactorySounds(const juce::File& library, std::vector<Sound>& so
     {
         ZYRVSTAudioProcessor processor;
         const auto message = processor.importQueloPreset(root, library.getFileNameWithoutExtension(), index);
-        if (!message.startsWith("Loaded"))
+        if (!message.startsWith(quelo::importtext::successPrefix))
             return juce::Result::fail("row " + juce::String(index) + ": " + message);
 
         Sound sound;

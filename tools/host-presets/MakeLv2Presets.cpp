@@ -47,7 +47,13 @@ int main(int argc, char* argv[])
     if (world.plugin(pluginUri) == nullptr)
         return fail(tool, "'" + bundle.getFullPathName() + "' holds no " + pluginUri);
 
-    // A preset of a sound that left the library must not stay behind.
+    // lilv adds each preset to the manifest: the manifest must be the one JUCE has just written, as
+    // the build runs this step after JUCE's, or presets of sounds that left the library would stay.
+    const auto manifest = bundle.getChildFile("manifest.ttl").loadFileAsString();
+    if (manifest.contains(juce::String(pluginUri) + ":preset/"))
+        return fail(tool,
+                    "'" + bundle.getFullPathName() +
+                        "' already holds factory presets: build the bundle again, which writes its manifest anew");
     for (const auto& old : bundle.findChildFiles(juce::File::findFiles, false, "preset-*.ttl"))
         old.deleteFile();
 

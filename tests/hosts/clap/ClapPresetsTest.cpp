@@ -6,8 +6,10 @@
 #include <clap/factory/preset-discovery.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 using namespace quelo::claphost;
@@ -108,8 +110,20 @@ struct Provider
     bool started = false;
 };
 
-/** The raw value the renderer gives a parameter after importing the library's row. */
-double rowValue(const std::string& library, int row, const std::string& id)
+/** Where the plug-in keeps the user's saved sounds in this test run (ClapTestMain.cpp). */
+std::filesystem::path userLibrary()
+{
+#ifdef _WIN32
+    const char* data = std::getenv("APPDATA");
+    return std::filesystem::path(data != nullptr ? data : ".") / "Quelovst" / "presets" / "user-library.json";
+#else
+    const char* data = std::getenv("XDG_DATA_HOME");
+    return std::filesystem::path(data != nullptr ? data : ".") / "quelovst" / "presets" / "user-library.json";
+#endif
+}
+
+/** Every raw value the renderer gives after importing the library's row, by parameter id. */
+std::map<std::string, double> rowValues(const std::string& library, int row)
 {
 #ifdef _WIN32
     const char* noErrors = " 2>NUL";
@@ -118,9 +132,18 @@ double rowValue(const std::string& library, int row, const std::string& id)
 #endif
     const auto dump = runCommand(quoted(QUELOVST_RENDER_PATH) + " --preset " + quoted(library) + " --index " +
                                  std::to_string(row) + " --dump-params" + noErrors);
-    const auto at = dump.find("\"" + id + "\": ");
-    return at == std::string::npos ? -1.0 : std::atof(dump.c_str() + at + id.size() + 4);
+    std::map<std::string, double> values;
+    for (size_t at = dump.find('"'); at != std::string::npos; at = dump.find('"', at))
+    {
+        const auto end = dump.find('"', at + 1);
+        if (end == std::string::npos || dump.compare(end, 3, "\": ") != 0)
+            break;
+        values[dump.substr(at + 1, end - at - 1)] = std::atof(dump.c_str() + end + 3);
+        at = end + 1;
+    }
+    return values;
 }
+
 } // namespace
 
 TEST(ClapPresets, TheDiscoveryDeclaresTheLibraryFormatAndOnlyAnInstalledFactoryLibrary)
@@ -177,11 +200,13 @@ TEST(ClapPresets, EveryRowIsAPresetAndLoadingOneGivesTheRowsSound)
         ASSERT_TRUE(load->from_location(instance.plugin(), CLAP_PRESET_DISCOVERY_LOCATION_FILE, library.c_str(),
                                         std::to_string(row).c_str()))
             << row;
-        for (const char* id : { "oscType", "cutoff", "egTime", "fx1Type", "fxChain", "modDepth" })
+        const auto expected = rowValues(library, row);
+        ASSERT_EQ(expected.size(), 31u);
+        for (const auto& [id, raw] : expected)
         {
             double value = -1;
-            ASSERT_TRUE(params->get_value(instance.plugin(), idOf(id), &value));
-            EXPECT_EQ(value, rowValue(library, row, id)) << "row " << row << ", " << id;
+            ASSERT_TRUE(params->get_value(instance.plugin(), idOf(id), &value)) << id;
+            EXPECT_EQ(value, raw) << "row " << row << ", " << id;
         }
     }
 }
@@ -226,4 +251,29 @@ TEST(ClapPresets, WhatIsNoLibraryRowIsRefusedAndLeavesTheSoundAsItWas)
     params->get_value(instance.plugin(), idOf("cutoff"), &after);
     EXPECT_EQ(after, before);
     std::filesystem::remove_all(folder);
+}
+
+TEST(ClapPresets, TheUsersSavedSoundsAreTheirOwnLocationAndContent)
+{
+    const auto file = userLibrary();
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << R"({"format": "Quelo synth preset library", "version": 1, "presets": [
+        {"name": "Strings: Mine", "preset": {"values": {"7": 33}}}, {"name": "No category", "preset": {"values": {}}}]})";
+
+    Index index;
+    Provider provider(index);
+    ASSERT_TRUE(provider.started);
+    const auto user =
+        std::find_if(index.locations.begin(), index.locations.end(),
+                     [](const Index::Location& l) { return l.flags == CLAP_PRESET_DISCOVERY_IS_USER_CONTENT; });
+    ASSERT_NE(user, index.locations.end()) << "the saved sounds are declared once there are some";
+    EXPECT_EQ(std::filesystem::path(user->path), file);
+    ASSERT_TRUE(provider.provider->get_metadata(provider.provider, CLAP_PRESET_DISCOVERY_LOCATION_FILE,
+                                                user->path.c_str(), &index.receiver));
+    ASSERT_EQ(index.presets.size(), 2u);
+    EXPECT_EQ(index.presets[0].name, "Strings: Mine");
+    EXPECT_EQ(index.presets[0].flags, (uint32_t) CLAP_PRESET_DISCOVERY_IS_USER_CONTENT);
+    EXPECT_EQ(index.presets[0].feature, "strings");
+    EXPECT_EQ(index.presets[1].feature, "") << "a name without a category has no feature";
+    std::filesystem::remove(file);
 }
