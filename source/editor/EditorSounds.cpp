@@ -127,9 +127,10 @@ bool ZYRVSTAudioProcessorEditor::soundStepKey(const juce::KeyPress& key)
     const bool altGr = mods.isCtrlDown() && mods.isAltDown();
     if ((mods.isCtrlDown() || mods.isCommandDown()) && !altGr)
         return false;
-    if (character != text::previousSoundKey[0] && character != text::nextSoundKey[0])
+    const auto previous = (juce::juce_wchar) text::previousSoundKey[0], next = (juce::juce_wchar) text::nextSoundKey[0];
+    if (character != previous && character != next)
         return false;
-    stepSound(character == text::nextSoundKey[0] ? +1 : -1);
+    stepSound(character == next ? +1 : -1);
     return true;
 }
 

@@ -2,6 +2,10 @@
 // sound it gets when it loads one.
 #include "ClapTestSupport.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <clap/ext/preset-load.h>
 #include <clap/factory/preset-discovery.h>
 #include <gtest/gtest.h>
@@ -114,8 +118,10 @@ struct Provider
 std::filesystem::path userLibrary()
 {
 #ifdef _WIN32
-    const char* data = std::getenv("APPDATA");
-    return std::filesystem::path(data != nullptr ? data : ".") / "Quelovst" / "presets" / "user-library.json";
+    // As the plug-in reads it: the C library's copy of the environment misses what main() set.
+    wchar_t data[1024] = {};
+    GetEnvironmentVariableW(L"APPDATA", data, 1024);
+    return std::filesystem::path(data) / "Quelovst" / "presets" / "user-library.json";
 #else
     const char* data = std::getenv("XDG_DATA_HOME");
     return std::filesystem::path(data != nullptr ? data : ".") / "quelovst" / "presets" / "user-library.json";
