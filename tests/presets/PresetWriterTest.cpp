@@ -12,14 +12,6 @@ using namespace quelo::test;
 
 namespace
 {
-std::vector<float> rawValues(ZYRVSTAudioProcessor& processor)
-{
-    std::vector<float> values;
-    for (auto* p : processor.getParameters())
-        values.push_back(dynamic_cast<juce::RangedAudioParameter*>(p)->convertFrom0to1(p->getValue()));
-    return values;
-}
-
 /** Two seconds of a held note and its release, in blocks of 480. */
 std::vector<float> play(ZYRVSTAudioProcessor& processor)
 {

@@ -2,6 +2,8 @@
 
 #include "processor/PluginProcessor.h"
 
+#include <vector>
+
 namespace quelo::test
 {
 inline void setRaw(ZYRVSTAudioProcessor& processor, const char* id, float raw)
@@ -13,6 +15,15 @@ inline void setRaw(ZYRVSTAudioProcessor& processor, const char* id, float raw)
 inline float raw(ZYRVSTAudioProcessor& processor, const char* id)
 {
     return processor.apvts.getRawParameterValue(id)->load();
+}
+
+/** Every parameter's raw value, in the hosts' order. */
+inline std::vector<float> rawValues(ZYRVSTAudioProcessor& processor)
+{
+    std::vector<float> values;
+    for (auto* p : processor.getParameters())
+        values.push_back(dynamic_cast<juce::RangedAudioParameter*>(p)->convertFrom0to1(p->getValue()));
+    return values;
 }
 
 /** One block of 64 samples holding a control change at its first sample, as a controller sends it. */
