@@ -5,6 +5,9 @@
 #include "presets/FactoryLibrary.h"
 #include "presets/PresetWriter.h"
 
+#include <map>
+#include <vector>
+
 namespace
 {
 namespace text = quelo::editortext;
@@ -51,25 +54,37 @@ void ZYRVSTAudioProcessorEditor::refreshSounds()
             menu.addSeparator();
         menu.addSectionHeader(text::soundsHeading);
     }
+    // One pass files each sound under its category, in the order the categories first come, so
+    // that a library of many categories costs no more than one of few.
+    std::vector<std::vector<size_t>> filed;
     juce::StringArray categories;
-    for (const auto& sound : sounds)
-        categories.addIfNotAlreadyThere(sound.category.isNotEmpty() ? sound.category
-                                                                    : juce::String(text::uncategorisedSounds));
-    for (const auto& category : categories)
+    std::map<juce::String, size_t> categoryIndex;
+    for (size_t i = 0; i < sounds.size(); ++i)
+    {
+        const auto category =
+            sounds[i].category.isNotEmpty() ? sounds[i].category : juce::String(text::uncategorisedSounds);
+        const auto [at, added] = categoryIndex.emplace(category, filed.size());
+        if (added)
+        {
+            categories.add(category);
+            filed.emplace_back();
+        }
+        filed[at->second].push_back(i);
+    }
+    for (size_t c = 0; c < filed.size(); ++c)
     {
         juce::PopupMenu sub;
-        bool usersStarted = false;
-        for (size_t i = 0; i < sounds.size(); ++i)
+        bool usersStarted = false, factoryListed = false;
+        for (const auto i : filed[c])
         {
             const auto& sound = sounds[i];
-            if ((sound.category.isNotEmpty() ? sound.category : juce::String(text::uncategorisedSounds)) != category)
-                continue;
-            if (sound.isUsers && !usersStarted && sub.getNumItems() > 0)
+            if (sound.isUsers && !usersStarted && factoryListed)
                 sub.addSeparator(); // the user's own after the factory's
             usersStarted = usersStarted || sound.isUsers;
+            factoryListed = factoryListed || !sound.isUsers;
             sub.addItem(firstSoundId + (int) i, sound.shown);
         }
-        menu.addSubMenu(category, sub);
+        menu.addSubMenu(categories[(int) c], sub);
     }
     presetBox.setTextWhenNothingSelected(sounds.empty() && fileRows.getNumItems() == 0
                                              ? juce::String(text::noPresetLibrary)
