@@ -68,12 +68,16 @@ quelovst_add_library(quelovst-dsp quelovst-juce
   source/engine/ZyrEngineNotes.cpp
   source/engine/ZyrEngineVoice.cpp
   source/engine/PcmBankStore.cpp
+  source/engine/ExactTanh.cpp
   source/effects/FxSlotState.cpp
   source/effects/EffectRack.cpp)
 # The voice's maths functions need not set errno, so the compiler may treat them as pure and keep
 # the voice's state in registers around them. Their results are the same: the rounding calls it
 # may then inline (nearbyint, llround) round as the library does, as the rounding mode never changes.
 set_source_files_properties(source/engine/ZyrEngineVoice.cpp PROPERTIES COMPILE_OPTIONS -fno-math-errno)
+# The sound is specified to the last bit: a multiply and an add fused into one rounding would change
+# it on a processor that has the instruction, were the build ever to target one.
+target_compile_options(quelovst-dsp PUBLIC -ffp-contract=off)
 
 # The file layer, and where an install keeps the factory sounds, have one interface and an
 # implementation per system.

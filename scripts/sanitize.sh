@@ -10,7 +10,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELOVST_FUZZ=ON \
   -DQUELOVST_BUILD_BENCHMARKS=OFF
 # The plug-in wrappers add nothing the tests reach; the tests, the tools they run and the fuzz targets.
-cmake --build build-asan --parallel "$jobs" --target quelovst-tests quelovst-dsp-tests quelovst-realtime-tests \
+cmake --build build-asan --parallel "$jobs" --target quelovst-tests quelovst-dsp-tests quelovst-exhaustive-tests quelovst-realtime-tests \
   quelovst-concurrency-tests quelovst-rtsan-tests quelovst-fuzz-all
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1"

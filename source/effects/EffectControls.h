@@ -3,7 +3,9 @@
 #include "effects/FxSlotState.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace quelo::fx
 {
@@ -86,8 +88,11 @@ private:
     }
 };
 
+/** phase - floor(phase), to the bit; a phase already in [0, 1) (+0 included) is itself. */
 inline double wrapPhase(double phase)
 {
+    if (std::bit_cast<std::uint64_t>(phase) < std::bit_cast<std::uint64_t>(1.0))
+        return phase;
     return phase - std::floor(phase);
 }
 

@@ -63,7 +63,7 @@ public:
     template <typename Noise>
     float next(int shape, Noise&& noise)
     {
-        const auto p = (float) (phase - oscmaps::floorOf(phase));
+        const auto p = (float) oscmaps::wrappedPhase(phase);
 
         float value = 0.0f;
         switch (juce::jlimit(0, 4, shape))
@@ -93,11 +93,7 @@ public:
     void reset() noexcept { phase = 0.0; }
 
 private:
-    void advance() noexcept
-    {
-        phase += step;
-        phase -= oscmaps::floorOf(phase);
-    }
+    void advance() noexcept { phase = oscmaps::wrappedPhase(phase + step); }
 
     double phase = 0.0;
     double step = 0.0;     // the rate in cycles per sample

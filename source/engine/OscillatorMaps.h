@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -88,6 +89,17 @@ inline double floorOf(double x)
     return std::floor(x);
 }
 
+/** x - floorOf(x), to the bit. A phase that has stepped by less than a cycle is mostly in [0, 1)
+    already, where that is x itself: testing for it costs the phase's chain from sample to sample a
+    predicted branch instead of a round trip through an integer. +0 is in the range; -0 (which the
+    subtraction turns into +0) and NaN are not. */
+inline double wrappedPhase(double x)
+{
+    if (std::bit_cast<std::uint64_t>(x) < std::bit_cast<std::uint64_t>(1.0))
+        return x;
+    return x - floorOf(x);
+}
+
 /** An oscillator phase as the models read it. Every step wraps a phase into [0, 1), where
     phaseValue would give the phase itself, so it is only rounded to a float. */
 inline float heldPhase(double phase)
@@ -97,11 +109,11 @@ inline float heldPhase(double phase)
 
 inline float phaseValue(double phase)
 {
-    return (float) (phase - floorOf(phase));
+    return (float) wrappedPhase(phase);
 }
 
 inline float fractional(double x)
 {
-    return (float) (x - floorOf(x));
+    return (float) wrappedPhase(x);
 }
 } // namespace zyr::oscmaps

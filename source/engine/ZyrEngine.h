@@ -93,6 +93,8 @@ public:
     VoiceFilter::Coefficients filterCoefficients(float cutoffOffset);
     /** The filter's sample for one input with coefficients worked out before. */
     float filterSample(float input, VoiceFilter::Coefficients coefficients);
+    /** The sample through a filter for FILTER TYPE type (0 to 3). */
+    static float filteredBy(VoiceFilter& voiceFilter, int type, float input, VoiceFilter::Coefficients coefficients);
     float mappedEgIntensity() const;
     static float mappedCutoffHz(float cutoff);
     static float mappedResonance(float resonance);
@@ -233,11 +235,19 @@ private:
     /** The oscillator's sample for a model given by the caller: a constant type folds the model's
         switch away. Defined with the models, which compile in one unit with the render loop. */
     [[gnu::always_inline]] inline float oscillatorSample(int oscType, int wave, float hz, Edits edits);
-    /** The oscillator through the drive, for a model and a wave fixed at compile time; a Wave of -1
-        reads the panel's. */
+    /** The oscillator, for a model and a wave fixed at compile time; a Wave of -1 reads the panel's. */
     template <int OscType, int Wave>
-    float nextDrivenSample(const BlockConstants& block, const ControlStep& step);
-    float nextFilteredSample(float driven, const ControlStep& step);
+    float nextModelSample(const BlockConstants& block, const ControlStep& step);
+    /** A run of oscillator samples through the drive, in place. */
+    void driveRun(float* samples, int length) const noexcept;
+    /** What the filter and the amplifier take of a control step. */
+    struct StepGains
+    {
+        VoiceFilter::Coefficients coefficients;
+        float level, amp;
+    };
+    /** A run of driven samples through the filter and the amplifier, into outs. */
+    void filterRun(const float* driven, const StepGains* gains, int length, float* outs);
     /** The loop for a model and wave, each with the model's switch folded away. */
     static ChunkRenderer chunkRendererFor(int oscType, int wave, bool twoPasses);
     /** The loops themselves: one pass doing each sample in turn, or two passes, controls first. */

@@ -65,12 +65,16 @@ VoiceFilter::Coefficients Engine::filterCoefficients(float cutoffOffset)
 
 float Engine::filterSample(float input, VoiceFilter::Coefficients coefficients)
 {
-    const int type = juce::jlimit(0, 3, params.filterType);
+    return filteredBy(filter, juce::jlimit(0, 3, params.filterType), input, coefficients);
+}
+
+float Engine::filteredBy(VoiceFilter& voiceFilter, int type, float input, VoiceFilter::Coefficients coefficients)
+{
     using Output = VoiceFilter::Output;
-    const float output = filter.process(input, coefficients,
-                                        type == 0   ? Output::lowPass
-                                        : type == 1 ? Output::highPass
-                                                    : Output::bandPass);
+    const float output = voiceFilter.process(input, coefficients,
+                                             type == 0   ? Output::lowPass
+                                             : type == 1 ? Output::highPass
+                                                         : Output::bandPass);
     return type == 3 ? output + input : output;
 }
 } // namespace zyr

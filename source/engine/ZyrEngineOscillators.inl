@@ -29,8 +29,7 @@ const juce::StringArray& Engine::oscillatorNames()
 float Engine::advance(double& phase, float ratio, float hz) const
 {
     const float increment = (ratio * hz) / sampleRateF;
-    phase += increment;
-    phase -= floorOf(phase);
+    phase = wrappedPhase(phase + increment);
     return increment;
 }
 
@@ -286,7 +285,7 @@ float Engine::modelSync(float hz, int w, float e2, float amount)
 {
     const double old = oscPhase[0];
     const double advanced = old + (double) (hz / sampleRateF);
-    oscPhase[0] = advanced - floorOf(advanced);
+    oscPhase[0] = wrappedPhase(advanced);
 
     const bool wrapped = advanced >= 1.0 || fractional(old) > (float) oscPhase[0];
     if (wrapped)

@@ -1,3 +1,4 @@
+#include "engine/ExactTanh.h"
 #include "engine/FiniteValues.h"
 #include "engine/ZyrEngine.h"
 
@@ -271,51 +272,77 @@ Engine::ChunkRenderer Engine::chunkRendererFor(int oscType, int wave, bool twoPa
 }
 
 template <int OscType, int Wave>
-float Engine::nextDrivenSample(const BlockConstants& block, const ControlStep& step)
+float Engine::nextModelSample(const BlockConstants& block, const ControlStep& step)
 {
     // Edits the LFO leaves alone are clamped once a block rather than every sample.
     const Edits edits = block.editsHeld ? block.heldEdits : clampedEdits(step.edit1, step.edit2);
-    const float osc = oscillatorSample(OscType, Wave >= 0 ? Wave : params.wave, step.hz, edits);
-    return std::tanh(constants.driveGain * osc) / constants.driveNorm; // softClip(osc, drive)
+    return oscillatorSample(OscType, Wave >= 0 ? Wave : params.wave, step.hz, edits);
 }
 
-float Engine::nextFilteredSample(float driven, const ControlStep& step)
+void Engine::driveRun(float* samples, int length) const noexcept
 {
-    float y = filterSample(driven, step.coefficients);
-    if (!std::isfinite(y))
-    {
-        filter.reset();
-        y = 0.0f;
-    }
-    return y * step.level * currentVelocity * step.amp;
+    // softClip(sample, drive) for each, a group of samples at a time.
+    exact::driveEach(samples, samples, length, constants.driveGain, constants.driveNorm);
 }
 
-// Flattened, like the pass below: every per-sample function inlines into the sample loop, which
+void Engine::filterRun(const float* driven, const StepGains* gains, int length, float* outs)
+{
+    // The filter and what the loop reads of the voice are copied into locals: outs could, for all
+    // the compiler knows, alias the voice's state, which would send the filter's state through
+    // memory on every sample, on the one chain from sample to sample that cannot overlap.
+    VoiceFilter run = filter;
+    const int type = juce::jlimit(0, 3, params.filterType);
+    const float velocity = currentVelocity;
+    for (int k = 0; k < length; ++k)
+    {
+        float y = filteredBy(run, type, driven[k], gains[k].coefficients);
+        if (!std::isfinite(y))
+        {
+            run.reset();
+            y = 0.0f;
+        }
+        outs[k] = y * gains[k].level * velocity * gains[k].amp;
+    }
+    filter = run;
+}
+
+// Each run of samples ends before any event, so that what an event changes (the velocity among it)
+// holds for all of the run's audio, and has three loops: the control steps and the oscillator,
+// sample by sample; the drive, several samples at once; the filter, sample by sample.
+
+// Flattened, like the loop below: every per-sample function inlines into the sample loop, which
 // costs less than the calls.
 template <int OscType, int Wave>
 [[gnu::flatten]] int Engine::renderInOnePass(const BlockConstants& block, PendingEvents& events, int start,
                                              int maxLength, float* outs, float* pans)
 {
-    for (int k = 0; k < maxLength; ++k)
+    float oscillator[chunkSize] = {};
+    StepGains gains[chunkSize];
+    const int limit = std::min(maxLength, chunkSize);
+    int length = 0;
+    for (; length < limit; ++length)
     {
-        applyEventsUpTo(events, start + k);
+        if (length > 0 && events.anyAtOrBefore(start + length))
+            break;
+        applyEventsUpTo(events, start + length);
         // The oscillator's maths between pitch and envelope: in this order the processor overlaps
         // them best.
         ControlStep step = nextPitchStep(block);
-        const float driven = nextDrivenSample<OscType, Wave>(block, step);
+        oscillator[length] = nextModelSample<OscType, Wave>(block, step);
         finishControlStep(block, step);
-        outs[k] = nextFilteredSample(driven, step);
-        pans[k] = step.pan;
-        chunkEnvelope[k] = step.envelope;
+        gains[length] = { step.coefficients, step.level, step.amp };
+        pans[length] = step.pan;
+        chunkEnvelope[length] = step.envelope;
     }
-    return maxLength;
+    driveRun(oscillator, length);
+    filterRun(oscillator, gains, length, outs);
+    return length;
 }
 
 /** The control steps of a run of samples first, then their audio. For a model whose oscillator is a
     long chain of maths calls, each pass is then a short loop whose samples the processor can
-    overlap, where one loop doing both keeps it waiting on each sample's calls in turn. The run ends
-    before any event, so that what an event changes holds for all of its audio; a restart of the
-    sample playback waits for the audio of its own sample. */
+    overlap, where one loop doing both keeps it waiting on each sample's calls in turn. A restart of
+    the sample playback waits for the audio of its own sample. */
 template <int OscType>
 [[gnu::flatten]] int Engine::renderInTwoPasses(const BlockConstants& block, PendingEvents& events, int start,
                                                int maxLength, float* outs, float* pans)
@@ -338,14 +365,19 @@ template <int OscType>
     }
     deferPcmRestarts = false;
 
+    float oscillator[chunkSize] = {};
+    StepGains gains[chunkSize];
     for (int k = 0; k < length; ++k)
     {
         if (anyRestart && restartNotes[k] >= 0)
             restartPcmPlayback(restartNotes[k]);
-        outs[k] = nextFilteredSample(nextDrivenSample<OscType, -1>(block, steps[k]), steps[k]);
+        oscillator[k] = nextModelSample<OscType, -1>(block, steps[k]);
+        gains[k] = { steps[k].coefficients, steps[k].level, steps[k].amp };
         pans[k] = steps[k].pan;
         chunkEnvelope[k] = steps[k].envelope;
     }
+    driveRun(oscillator, length);
+    filterRun(oscillator, gains, length, outs);
     return length;
 }
 } // namespace zyr
