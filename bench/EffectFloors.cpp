@@ -4,12 +4,14 @@
 
 namespace quelo::bench
 {
-EffectFloor::EffectFloor(int effectType, double sampleRate)
+EffectFloor::EffectFloor(int effectType, double sampleRate, float edit1, float edit2)
     : type(effectType)
     , sr(sampleRate)
     , length(std::max(4096, (int) std::ceil(sampleRate * 8.0)))
     , lineL((size_t) length)
     , lineR((size_t) length)
+    , p1(std::clamp(edit1, 0.0f, 127.0f) / 127.0f)
+    , p2(std::clamp(edit2, 0.0f, 127.0f) / 127.0f)
 {
 }
 

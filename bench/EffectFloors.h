@@ -1,7 +1,8 @@
 #pragma once
 
 // The floor of each effect type: the arithmetic one stereo sample needs, as a plain loop over
-// raw pointers, with what is constant within a block worked out before it, for edits 90 / 100.
+// raw pointers, with what is constant within a block worked out before it, for any edits (90 and
+// 100 unless told).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,7 +13,7 @@ namespace quelo::bench
 class EffectFloor
 {
 public:
-    EffectFloor(int type, double sampleRate);
+    EffectFloor(int type, double rate, float edit1 = 90.0f, float edit2 = 100.0f);
     void run(float* left, float* right, int n);
 
 private:
@@ -40,7 +41,7 @@ private:
     std::vector<float> lineL, lineR;
     int writePos = 0;
     double phase = 0.0, phase2 = 0.5;
-    float p1 = 90.0f / 127.0f, p2 = 100.0f / 127.0f;
+    float p1, p2; // the edits, 0 to 1
     // per-type state
     std::array<float, 4> apInL{}, apOutL{}, apInR{}, apOutR{};
     float lowL = 0.0f, bandL = 0.0f, lowR = 0.0f, bandR = 0.0f;

@@ -70,6 +70,17 @@ public:
         return output == Output::lowPass ? yLP : output == Output::highPass ? yHP : yBP;
     }
 
+    /** One sample for FILTER TYPE type (0 low-pass, 1 high-pass, 2 band-pass, 3 the band-pass
+        added to its input). */
+    float processType(int type, float input, Coefficients c) noexcept
+    {
+        const float output = process(input, c,
+                                     type == 0   ? Output::lowPass
+                                     : type == 1 ? Output::highPass
+                                                 : Output::bandPass);
+        return type == 3 ? output + input : output;
+    }
+
 private:
     void updateGain() noexcept { h = static_cast<float>(1.0 / (1.0 + r2 * g + g * g)); }
 

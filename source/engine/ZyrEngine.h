@@ -93,8 +93,6 @@ public:
     VoiceFilter::Coefficients filterCoefficients(float cutoffOffset);
     /** The filter's sample for one input with coefficients worked out before. */
     float filterSample(float input, VoiceFilter::Coefficients coefficients);
-    /** The sample through a filter for FILTER TYPE type (0 to 3). */
-    static float filteredBy(VoiceFilter& voiceFilter, int type, float input, VoiceFilter::Coefficients coefficients);
     float mappedEgIntensity() const;
     static float mappedCutoffHz(float cutoff);
     static float mappedResonance(float resonance);
@@ -102,6 +100,10 @@ public:
 
     // Oscillator models (ZyrEngineOscillators.inl, ZyrEngineCombModels.inl)
     float nextOscillatorSample(float hz, float edit1, float edit2);
+    /** The panel's model alone over n samples at the pitches hz, with the panel's edits or, where
+        edit1 and edit2 are given, one pair a sample; the model's switch is folded away as in the
+        voice's loops. The benchmarks' floors run it: it is the arithmetic of a sound's oscillator. */
+    void oscillatorRun(const float* hz, const float* edit1, const float* edit2, float* out, int n);
     float nextWave(int shape, double& phase, float ratio);
     static const juce::StringArray& oscillatorNames();
     /** The entry of the model's wave list that it plays for a "wave" value, as the model reads
@@ -194,7 +196,6 @@ private:
     struct PendingEvents
     {
         juce::MidiBufferIterator next, end;
-        bool anyAtOrBefore(int sample) const { return next != end && (*next).samplePosition <= sample; }
     };
     struct BlockConstants;
     /** A loop making up to maxLength samples from sample start into outs and pans; it returns how
@@ -211,6 +212,9 @@ private:
         /** Whether the LFO leaves the edits as the panel sets them, and what they then are. */
         bool editsHeld = false;
         Edits heldEdits{};
+        /** Whether the cutoff holds for the block (no envelope intensity, and the LFO not on the
+            cutoff), and with it the filter's coefficients. */
+        bool cutoffHeld = false;
         /** The loop that makes a chunk of samples for the panel's model. */
         ChunkRenderer renderChunk = nullptr;
     };
@@ -228,10 +232,14 @@ private:
     // because its amplifier follows the gate is not idle while the envelope runs, as switching
     // AMP EG on would make it heard.
     float chunkEnvelope[maxChunkLength];
-    ControlStep nextControlStep(const BlockConstants& block);
     /** The control step in two parts, roll to pitch and envelope to filter coefficients. */
     ControlStep nextPitchStep(const BlockConstants& block);
-    void finishControlStep(const BlockConstants& block, ControlStep& step);
+    /** With held, the coefficients a step with the same cutoff worked out before. */
+    void finishControlStep(const BlockConstants& block, ControlStep& step,
+                           const VoiceFilter::Coefficients* held = nullptr);
+    /** Applies the events at sample start and returns how many samples from there, up to limit,
+        come before the next event. */
+    int runBeforeNextEvent(PendingEvents& events, int start, int limit);
     /** The oscillator's sample for a model given by the caller: a constant type folds the model's
         switch away. Defined with the models, which compile in one unit with the render loop. */
     [[gnu::always_inline]] inline float oscillatorSample(int oscType, int wave, float hz, Edits edits);
@@ -248,6 +256,8 @@ private:
     };
     /** A run of driven samples through the filter and the amplifier, into outs. */
     void filterRun(const float* driven, const StepGains* gains, int length, float* outs);
+    template <int OscType, int Wave>
+    void oscillatorRunFor(const float* hz, const float* edit1, const float* edit2, float* out, int n);
     /** The loop for a model and wave, each with the model's switch folded away. */
     static ChunkRenderer chunkRendererFor(int oscType, int wave, bool twoPasses);
     /** The loops themselves: one pass doing each sample in turn, or two passes, controls first. */

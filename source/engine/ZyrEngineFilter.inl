@@ -65,16 +65,6 @@ VoiceFilter::Coefficients Engine::filterCoefficients(float cutoffOffset)
 
 float Engine::filterSample(float input, VoiceFilter::Coefficients coefficients)
 {
-    return filteredBy(filter, juce::jlimit(0, 3, params.filterType), input, coefficients);
-}
-
-float Engine::filteredBy(VoiceFilter& voiceFilter, int type, float input, VoiceFilter::Coefficients coefficients)
-{
-    using Output = VoiceFilter::Output;
-    const float output = voiceFilter.process(input, coefficients,
-                                             type == 0   ? Output::lowPass
-                                             : type == 1 ? Output::highPass
-                                                         : Output::bandPass);
-    return type == 3 ? output + input : output;
+    return filter.processType(juce::jlimit(0, 3, params.filterType), input, coefficients);
 }
 } // namespace zyr

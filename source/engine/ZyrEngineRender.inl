@@ -169,13 +169,6 @@ void Engine::renderRange(juce::AudioBuffer<float>& buffer, const juce::MidiBuffe
             buffer.copyFrom(channel, first, buffer, 1, first, numSamples - first);
 }
 
-Engine::ControlStep Engine::nextControlStep(const BlockConstants& block)
-{
-    ControlStep step = nextPitchStep(block);
-    finishControlStep(block, step);
-    return step;
-}
-
 Engine::ControlStep Engine::nextPitchStep(const BlockConstants& block)
 {
     stepRoll(block.bpm);
@@ -207,11 +200,11 @@ Engine::ControlStep Engine::nextPitchStep(const BlockConstants& block)
              .coefficients = {} };
 }
 
-void Engine::finishControlStep(const BlockConstants& block, ControlStep& step)
+void Engine::finishControlStep(const BlockConstants& block, ControlStep& step, const VoiceFilter::Coefficients* held)
 {
     const float env = nextEgSample();
     step.envelope = env;
-    step.coefficients = filterCoefficients(block.egIntensity * env + step.cutoffOffset);
+    step.coefficients = held != nullptr ? *held : filterCoefficients(block.egIntensity * env + step.cutoffOffset);
     if (params.ampEg)
         step.level = env;
     else
@@ -231,6 +224,9 @@ void Engine::updateBlockSetup()
     const int modDest = juce::jlimit(0, 5, params.modDest);
     block.editsHeld = block.lfoIsSilent || (modDest != 1 && modDest != 2);
     block.heldEdits = clampedEdits(params.edit1, params.edit2);
+    // A zero intensity adds a zero to the cutoff whatever the envelope's level, so every sample asks
+    // for the same cutoff, the one the memo of the coefficients already holds.
+    block.cutoffHeld = block.egIntensity == 0.0f && (block.lfoIsSilent || modDest != 3);
 
     // The noise LFO and a noise oscillator draw from one generator in turn, sample by sample, so
     // those keep to one pass.
@@ -272,6 +268,36 @@ Engine::ChunkRenderer Engine::chunkRendererFor(int oscType, int wave, bool twoPa
 }
 
 template <int OscType, int Wave>
+[[gnu::flatten]] void Engine::oscillatorRunFor(const float* hz, const float* edit1, const float* edit2, float* out,
+                                               int n)
+{
+    const Edits held = clampedEdits(params.edit1, params.edit2);
+    for (int k = 0; k < n; ++k)
+        out[k] = oscillatorSample(OscType, Wave >= 0 ? Wave : params.wave, hz[k],
+                                  edit1 != nullptr ? clampedEdits(edit1[k], edit2[k]) : held);
+}
+
+void Engine::oscillatorRun(const float* hz, const float* edit1, const float* edit2, float* out, int n)
+{
+    using Run = void (Engine::*)(const float*, const float*, const float*, float*, int);
+    constexpr int unisonModel = indexOf(OscModel::unisonOsc);
+    constexpr int waves = infoOf(OscModel::unisonOsc).waveEntries;
+    static constexpr auto unison = []<size_t... Waves>(std::index_sequence<Waves...>)
+    {
+        return std::array<Run, sizeof...(Waves)>{ &Engine::oscillatorRunFor<unisonModel, (int) Waves>... };
+    }
+    (std::make_index_sequence<waves>{});
+    static constexpr auto models = []<size_t... Types>(std::index_sequence<Types...>)
+    {
+        return std::array<Run, sizeof...(Types)>{ &Engine::oscillatorRunFor<(int) Types, -1>... };
+    }
+    (std::make_index_sequence<oscModelCount>{});
+    const Run run = params.oscType == unisonModel ? unison[(size_t) (std::max(0, params.wave) % waves)]
+                                                  : models[(size_t) juce::jlimit(0, oscModelCount - 1, params.oscType)];
+    (this->*run)(hz, edit1, edit2, out, n);
+}
+
+template <int OscType, int Wave>
 float Engine::nextModelSample(const BlockConstants& block, const ControlStep& step)
 {
     // Edits the LFO leaves alone are clamped once a block rather than every sample.
@@ -295,7 +321,7 @@ void Engine::filterRun(const float* driven, const StepGains* gains, int length, 
     const float velocity = currentVelocity;
     for (int k = 0; k < length; ++k)
     {
-        float y = filteredBy(run, type, driven[k], gains[k].coefficients);
+        float y = run.processType(type, driven[k], gains[k].coefficients);
         if (!std::isfinite(y))
         {
             run.reset();
@@ -304,6 +330,15 @@ void Engine::filterRun(const float* driven, const StepGains* gains, int length, 
         outs[k] = y * gains[k].level * velocity * gains[k].amp;
     }
     filter = run;
+}
+
+int Engine::runBeforeNextEvent(PendingEvents& events, int start, int limit)
+{
+    applyEventsUpTo(events, start);
+    // Every event up to start has been applied, so the next lies beyond it.
+    if (events.next != events.end)
+        return std::min(limit, (*events.next).samplePosition - start);
+    return limit;
 }
 
 // Each run of samples ends before any event, so that what an event changes (the velocity among it)
@@ -318,21 +353,19 @@ template <int OscType, int Wave>
 {
     float oscillator[chunkSize] = {};
     StepGains gains[chunkSize];
-    const int limit = std::min(maxLength, chunkSize);
-    int length = 0;
-    for (; length < limit; ++length)
+    const int length = runBeforeNextEvent(events, start, std::min(maxLength, chunkSize));
+    VoiceFilter::Coefficients held{};
+    for (int k = 0; k < length; ++k)
     {
-        if (length > 0 && events.anyAtOrBefore(start + length))
-            break;
-        applyEventsUpTo(events, start + length);
         // The oscillator's maths between pitch and envelope: in this order the processor overlaps
         // them best.
         ControlStep step = nextPitchStep(block);
-        oscillator[length] = nextModelSample<OscType, Wave>(block, step);
-        finishControlStep(block, step);
-        gains[length] = { step.coefficients, step.level, step.amp };
-        pans[length] = step.pan;
-        chunkEnvelope[length] = step.envelope;
+        oscillator[k] = nextModelSample<OscType, Wave>(block, step);
+        finishControlStep(block, step, k > 0 && block.cutoffHeld ? &held : nullptr);
+        held = step.coefficients;
+        gains[k] = { step.coefficients, step.level, step.amp };
+        pans[k] = step.pan;
+        chunkEnvelope[k] = step.envelope;
     }
     driveRun(oscillator, length);
     filterRun(oscillator, gains, length, outs);
@@ -349,17 +382,16 @@ template <int OscType>
 {
     ControlStep steps[chunkSize];
     int restartNotes[chunkSize];
-    const int limit = std::min(maxLength, chunkSize);
     bool anyRestart = false;
-    int length = 0;
     deferPcmRestarts = true;
-    for (; length < limit; ++length)
+    const int length = runBeforeNextEvent(events, start, std::min(maxLength, chunkSize));
+    for (int k = 0; k < length; ++k)
     {
-        if (length > 0 && events.anyAtOrBefore(start + length))
-            break;
-        applyEventsUpTo(events, start + length);
-        steps[length] = nextControlStep(block);
-        restartNotes[length] = deferredPcmRestart;
+        // Made in a local and stored once: made in the array, its fields go through memory.
+        ControlStep step = nextPitchStep(block);
+        finishControlStep(block, step, k > 0 && block.cutoffHeld ? &steps[k - 1].coefficients : nullptr);
+        steps[k] = step;
+        restartNotes[k] = deferredPcmRestart;
         anyRestart |= deferredPcmRestart >= 0;
         deferredPcmRestart = -1;
     }

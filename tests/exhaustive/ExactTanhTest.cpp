@@ -53,11 +53,13 @@ void overEveryFloat(Check&& check)
         thread.join();
 }
 
+#if defined(__GLIBC__)
 void scalarRun(const float* in, float* out, int n, float, float) noexcept
 {
     for (int i = 0; i < n; ++i)
         out[i] = zyr::exact::tanh(in[i]);
 }
+#endif
 
 struct Form
 {
