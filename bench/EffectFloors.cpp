@@ -15,8 +15,17 @@ EffectFloor::EffectFloor(int effectType, double sampleRate, float edit1, float e
 {
 }
 
-void EffectFloor::run(float* left, float* right, int n)
+void EffectFloor::run(float* __restrict left, float* __restrict right, int n)
 {
+    State st = state;
+    float* const lineLeft = lineL.data();
+    float* const lineRight = lineR.data();
+    const auto writeAt = [&](float l, float r)
+    {
+        lineLeft[(size_t) st.writePos] = l;
+        lineRight[(size_t) st.writePos] = r;
+    };
+
     constexpr double twoPi = 6.283185307179586;
     switch (type)
     {
@@ -26,14 +35,16 @@ void EffectFloor::run(float* left, float* right, int n)
         const float feedback = 0.18f + 0.78f * p1, dry = 1.0f - 0.55f * p2, wet = p2;
         for (int i = 0; i < n; ++i)
         {
-            const float wl =
-                (tap(lineL.data(), tl[0]) + tap(lineL.data(), tl[1]) + tap(lineL.data(), tl[2])) * 0.333333f;
-            const float wr =
-                (tap(lineR.data(), tr[0]) + tap(lineR.data(), tr[1]) + tap(lineR.data(), tr[2])) * 0.333333f;
-            write(wl * feedback + left[i], wr * feedback + right[i]);
+            const float wl = (tap(lineLeft, tl[0], st.writePos) + tap(lineLeft, tl[1], st.writePos) +
+                              tap(lineLeft, tl[2], st.writePos)) *
+                             0.333333f;
+            const float wr = (tap(lineRight, tr[0], st.writePos) + tap(lineRight, tr[1], st.writePos) +
+                              tap(lineRight, tr[2], st.writePos)) *
+                             0.333333f;
+            writeAt(wl * feedback + left[i], wr * feedback + right[i]);
             left[i] = left[i] * dry + wl * wet;
             right[i] = right[i] * dry + wr * wet;
-            writePos = writePos + 1 == length ? 0 : writePos + 1;
+            st.writePos = st.writePos + 1 == length ? 0 : st.writePos + 1;
         }
         break;
     }
@@ -44,11 +55,11 @@ void EffectFloor::run(float* left, float* right, int n)
         const float feedback = 0.78f * p2, level = p2;
         for (int i = 0; i < n; ++i)
         {
-            const float l = tap(lineL.data(), delay), r = tap(lineR.data(), delay);
-            write(r * feedback + left[i], l * feedback + right[i]);
+            const float l = tap(lineLeft, delay, st.writePos), r = tap(lineRight, delay, st.writePos);
+            writeAt(r * feedback + left[i], l * feedback + right[i]);
             left[i] += r * level;
             right[i] += l * level;
-            writePos = writePos + 1 == length ? 0 : writePos + 1;
+            st.writePos = st.writePos + 1 == length ? 0 : st.writePos + 1;
         }
         break;
     }
@@ -61,13 +72,14 @@ void EffectFloor::run(float* left, float* right, int n)
         const float feedback = 0.2f, wet = 0.6f, dry = 0.7f;
         for (int i = 0; i < n; ++i)
         {
-            const double sine = std::sin(twoPi * phase);
-            const float l = tap(lineL.data(), base + sine * sweep), r = tap(lineR.data(), base - sine * sweep);
-            write(l * feedback + left[i], r * feedback + right[i]);
-            phase = wrap(phase + step);
+            const double sine = std::sin(twoPi * st.phase);
+            const float l = tap(lineLeft, base + sine * sweep, st.writePos),
+                        r = tap(lineRight, base - sine * sweep, st.writePos);
+            writeAt(l * feedback + left[i], r * feedback + right[i]);
+            st.phase = wrap(st.phase + step);
             left[i] = left[i] * dry + l * wet;
             right[i] = right[i] * dry + r * wet;
-            writePos = writePos + 1 == length ? 0 : writePos + 1;
+            st.writePos = st.writePos + 1 == length ? 0 : st.writePos + 1;
         }
         break;
     }
@@ -77,24 +89,25 @@ void EffectFloor::run(float* left, float* right, int n)
         const float balance = p2;
         for (int i = 0; i < n; ++i)
         {
-            if (--counter < 0)
+            if (--st.counter < 0)
             {
-                grainLength = std::min(interval, slice);
-                grainStart = writePos >= grainLength ? writePos - grainLength : writePos - grainLength + length;
-                phase = 0.0;
-                counter = interval - 1;
+                st.grainLength = std::min(interval, slice);
+                st.grainStart = st.writePos >= st.grainLength ? st.writePos - st.grainLength
+                                                              : st.writePos - st.grainLength + length;
+                st.phase = 0.0;
+                st.counter = interval - 1;
             }
-            int index = grainStart + (int) (grainLength * phase);
+            int index = st.grainStart + (int) (st.grainLength * st.phase);
             if (index >= length)
                 index -= length;
             const float gl = lineL[(size_t) index], gr = lineR[(size_t) index];
-            phase += 1.0 / grainLength;
-            if (phase >= 1.0)
-                phase -= 1.0;
-            write(left[i], right[i]);
+            st.phase += 1.0 / st.grainLength;
+            if (st.phase >= 1.0)
+                st.phase -= 1.0;
+            writeAt(left[i], right[i]);
             left[i] = left[i] * (1.0f - balance) + gl * balance;
             right[i] = right[i] * (1.0f - balance) + gr * balance;
-            writePos = writePos + 1 == length ? 0 : writePos + 1;
+            st.writePos = st.writePos + 1 == length ? 0 : st.writePos + 1;
         }
         break;
     }
@@ -106,15 +119,15 @@ void EffectFloor::run(float* left, float* right, int n)
         const auto chain = quelo::fx::Phaser::allPassChain;
         for (int i = 0; i < n; ++i)
         {
-            const auto x = (float) (0.5 * std::sin(twoPi * phase) + 0.5);
+            const auto x = (float) (0.5 * std::sin(twoPi * st.phase) + 0.5);
             const float t = std::tan(std::pow(18.0f, x) * 180.0f * 3.14159265f / srf);
             const float a = std::clamp((1.0f - t) / (1.0f + t), -0.98f, 0.98f);
-            const float wl = chain(left[i], a, apInL, apOutL), wr = chain(right[i], a, apInR, apOutR);
-            write(left[i], right[i]);
-            phase = wrap(phase + step);
+            const float wl = chain(left[i], a, st.apInL, st.apOutL), wr = chain(right[i], a, st.apInR, st.apOutR);
+            writeAt(left[i], right[i]);
+            st.phase = wrap(st.phase + step);
             left[i] = left[i] * dry + wl * wet;
             right[i] = right[i] * dry + wr * wet;
-            writePos = writePos + 1 == length ? 0 : writePos + 1;
+            st.writePos = st.writePos + 1 == length ? 0 : st.writePos + 1;
         }
         break;
     }
@@ -124,12 +137,12 @@ void EffectFloor::run(float* left, float* right, int n)
         const float balance = p2;
         for (int i = 0; i < n; ++i)
         {
-            const auto carrier = (float) std::sin(twoPi * phase);
-            phase = wrap(phase + step);
-            write(left[i], right[i]);
+            const auto carrier = (float) std::sin(twoPi * st.phase);
+            st.phase = wrap(st.phase + step);
+            writeAt(left[i], right[i]);
             left[i] = left[i] * (1.0f - balance) + left[i] * carrier * balance;
             right[i] = right[i] * (1.0f - balance) + right[i] * carrier * balance;
-            writePos = writePos + 1 == length ? 0 : writePos + 1;
+            st.writePos = st.writePos + 1 == length ? 0 : st.writePos + 1;
         }
         break;
     }
@@ -148,29 +161,29 @@ void EffectFloor::run(float* left, float* right, int n)
         for (int i = 0; i < n; ++i)
         {
             const float l = left[i], r = right[i];
-            write(l, r);
+            writeAt(l, r);
             if (type == 8)
             {
-                step(l, f1, q1, lowL, bandL);
-                step(l, f2, q2, low2L, band2L);
-                step(r, f1, q1, lowR, bandR);
-                step(r, f2, q2, low2R, band2R);
-                left[i] = std::clamp(1.4f * (0.75f * bandL + 0.55f * band2L), -2.0f, 2.0f);
-                right[i] = std::clamp(1.4f * (0.75f * bandR + 0.55f * band2R), -2.0f, 2.0f);
+                step(l, f1, q1, st.lowL, st.bandL);
+                step(l, f2, q2, st.low2L, st.band2L);
+                step(r, f1, q1, st.lowR, st.bandR);
+                step(r, f2, q2, st.low2R, st.band2R);
+                left[i] = std::clamp(1.4f * (0.75f * st.bandL + 0.55f * st.band2L), -2.0f, 2.0f);
+                right[i] = std::clamp(1.4f * (0.75f * st.bandR + 0.55f * st.band2R), -2.0f, 2.0f);
             }
             else if (type == 14)
             {
-                step(l, f1, q1, lowL, bandL);
-                step(r, f1, q1, lowR, bandR);
-                left[i] = lowL;
-                right[i] = lowR;
+                step(l, f1, q1, st.lowL, st.bandL);
+                step(r, f1, q1, st.lowR, st.bandR);
+                left[i] = st.lowL;
+                right[i] = st.lowR;
             }
             else
             {
-                left[i] = step(l, f1, q1, lowL, bandL);
-                right[i] = step(r, f1, q1, lowR, bandR);
+                left[i] = step(l, f1, q1, st.lowL, st.bandL);
+                right[i] = step(r, f1, q1, st.lowR, st.bandR);
             }
-            writePos = writePos + 1 == length ? 0 : writePos + 1;
+            st.writePos = st.writePos + 1 == length ? 0 : st.writePos + 1;
         }
         break;
     }
@@ -180,18 +193,18 @@ void EffectFloor::run(float* left, float* right, int n)
         const float balance = p2;
         for (int i = 0; i < n; ++i)
         {
-            const double da = std::max(window * phase, 1.0), db = std::max(window * phase2, 1.0);
-            const float wa = 1.0f - std::abs(2.0f * (float) phase - 1.0f);
-            const float wb = 1.0f - std::abs(2.0f * (float) phase2 - 1.0f);
+            const double da = std::max(window * st.phase, 1.0), db = std::max(window * st.phase2, 1.0);
+            const float wa = 1.0f - std::abs(2.0f * (float) st.phase - 1.0f);
+            const float wb = 1.0f - std::abs(2.0f * (float) st.phase2 - 1.0f);
             const float norm = std::max(wa + wb, 0.001f);
-            const float sl = (wa * tap(lineL.data(), da) + wb * tap(lineL.data(), db)) / norm;
-            const float sr2 = (wa * tap(lineR.data(), da) + wb * tap(lineR.data(), db)) / norm;
-            write(left[i], right[i]);
-            phase = wrap(phase + step);
-            phase2 = wrap(phase2 + step);
+            const float sl = (wa * tap(lineLeft, da, st.writePos) + wb * tap(lineLeft, db, st.writePos)) / norm;
+            const float sr2 = (wa * tap(lineRight, da, st.writePos) + wb * tap(lineRight, db, st.writePos)) / norm;
+            writeAt(left[i], right[i]);
+            st.phase = wrap(st.phase + step);
+            st.phase2 = wrap(st.phase2 + step);
             left[i] = left[i] * (1.0f - balance) + sl * balance;
             right[i] = right[i] * (1.0f - balance) + sr2 * balance;
-            writePos = writePos + 1 == length ? 0 : writePos + 1;
+            st.writePos = st.writePos + 1 == length ? 0 : st.writePos + 1;
         }
         break;
     }
@@ -203,13 +216,13 @@ void EffectFloor::run(float* left, float* right, int n)
         for (int i = 0; i < n; ++i)
         {
             const float peak = std::max(std::abs(left[i]), std::abs(right[i]));
-            const float c = peak > envelope ? attack : release;
-            envelope = envelope * c + peak * (1.0f - c);
-            const float gain = envelope > threshold ? std::pow(threshold / envelope, 0.72f) : 1.0f;
-            write(left[i], right[i]);
+            const float c = peak > st.envelope ? attack : release;
+            st.envelope = st.envelope * c + peak * (1.0f - c);
+            const float gain = st.envelope > threshold ? std::pow(threshold / st.envelope, 0.72f) : 1.0f;
+            writeAt(left[i], right[i]);
             left[i] *= gain * makeUp;
             right[i] *= gain * makeUp;
-            writePos = writePos + 1 == length ? 0 : writePos + 1;
+            st.writePos = st.writePos + 1 == length ? 0 : st.writePos + 1;
         }
         break;
     }
@@ -218,10 +231,10 @@ void EffectFloor::run(float* left, float* right, int n)
         const float drive = 1.0f + 28.0f * p1 * p1, level = 0.05f + 1.45f * p2;
         for (int i = 0; i < n; ++i)
         {
-            write(left[i], right[i]);
+            writeAt(left[i], right[i]);
             left[i] = std::tanh(drive * left[i]) * level;
             right[i] = std::tanh(drive * right[i]) * level;
-            writePos = writePos + 1 == length ? 0 : writePos + 1;
+            st.writePos = st.writePos + 1 == length ? 0 : st.writePos + 1;
         }
         break;
     }
@@ -231,16 +244,16 @@ void EffectFloor::run(float* left, float* right, int n)
         const float levels = std::exp2(16.0f - (float) std::nearbyint(12.0 * p2) - 1.0f) - 1.0f;
         for (int i = 0; i < n; ++i)
         {
-            if (--counter < 0)
+            if (--st.counter < 0)
             {
-                heldL = std::round(std::clamp(left[i], -1.0f, 1.0f) * levels) / levels;
-                heldR = std::round(std::clamp(right[i], -1.0f, 1.0f) * levels) / levels;
-                counter = hold;
+                st.heldL = std::round(std::clamp(left[i], -1.0f, 1.0f) * levels) / levels;
+                st.heldR = std::round(std::clamp(right[i], -1.0f, 1.0f) * levels) / levels;
+                st.counter = hold;
             }
-            write(left[i], right[i]);
-            left[i] = heldL;
-            right[i] = heldR;
-            writePos = writePos + 1 == length ? 0 : writePos + 1;
+            writeAt(left[i], right[i]);
+            left[i] = st.heldL;
+            right[i] = st.heldR;
+            st.writePos = st.writePos + 1 == length ? 0 : st.writePos + 1;
         }
         break;
     }
@@ -250,15 +263,16 @@ void EffectFloor::run(float* left, float* right, int n)
         const float lowGain = std::pow(10.0f, 0.6f * 0.4f), highGain = std::pow(10.0f, 0.6f * 0.57f);
         for (int i = 0; i < n; ++i)
         {
-            write(left[i], right[i]);
-            lowL += (left[i] - lowL) * a;
-            lowR += (right[i] - lowR) * a;
-            left[i] = lowGain * lowL + highGain * (left[i] - lowL);
-            right[i] = lowGain * lowR + highGain * (right[i] - lowR);
-            writePos = writePos + 1 == length ? 0 : writePos + 1;
+            writeAt(left[i], right[i]);
+            st.lowL += (left[i] - st.lowL) * a;
+            st.lowR += (right[i] - st.lowR) * a;
+            left[i] = lowGain * st.lowL + highGain * (left[i] - st.lowL);
+            right[i] = lowGain * st.lowR + highGain * (right[i] - st.lowR);
+            st.writePos = st.writePos + 1 == length ? 0 : st.writePos + 1;
         }
         break;
     }
     }
+    state = st;
 }
 } // namespace quelo::bench

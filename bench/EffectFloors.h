@@ -5,7 +5,9 @@
 // 100 unless told).
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace quelo::bench
@@ -14,13 +16,27 @@ class EffectFloor
 {
 public:
     EffectFloor(int type, double rate, float edit1 = 90.0f, float edit2 = 100.0f);
-    void run(float* left, float* right, int n);
+    /** left and right alias nothing else, so the loops keep the state in registers. */
+    void run(float* __restrict left, float* __restrict right, int n);
 
 private:
-    /** The delay line d samples back, linearly interpolated. */
-    float tap(const float* line, double d) const
+    /** What carries from sample to sample; run() works on a local copy, which the compiler keeps in
+        registers where the members would go through memory after every store into a line. */
+    struct State
     {
-        double x = (double) writePos - d;
+        int writePos = 0;
+        double phase = 0.0, phase2 = 0.5;
+        std::array<float, 4> apInL{}, apOutL{}, apInR{}, apOutR{};
+        float lowL = 0.0f, bandL = 0.0f, lowR = 0.0f, bandR = 0.0f;
+        float low2L = 0.0f, band2L = 0.0f, low2R = 0.0f, band2R = 0.0f;
+        float envelope = 0.0f, heldL = 0.0f, heldR = 0.0f;
+        int counter = 0, grainStart = 0, grainLength = 16;
+    };
+
+    /** The delay line d samples back from pos, linearly interpolated. */
+    float tap(const float* line, double d, int pos) const
+    {
+        double x = (double) pos - d;
         if (x < 0.0)
             x += length;
         const int i = (int) x;
@@ -28,25 +44,19 @@ private:
         const auto f = (float) (x - (double) i);
         return line[i] + (line[j] - line[i]) * f;
     }
-    void write(float l, float r)
+    /** A phase's fractional part, to the bit of std::floor's, as the effects take it. */
+    static double wrap(double phase)
     {
-        lineL[(size_t) writePos] = l;
-        lineR[(size_t) writePos] = r;
+        if (std::bit_cast<std::uint64_t>(phase) < std::bit_cast<std::uint64_t>(1.0))
+            return phase;
+        return phase - std::floor(phase);
     }
-    static double wrap(double phase) { return phase - std::floor(phase); }
 
     int type;
     double sr;
     int length;
     std::vector<float> lineL, lineR;
-    int writePos = 0;
-    double phase = 0.0, phase2 = 0.5;
     float p1, p2; // the edits, 0 to 1
-    // per-type state
-    std::array<float, 4> apInL{}, apOutL{}, apInR{}, apOutR{};
-    float lowL = 0.0f, bandL = 0.0f, lowR = 0.0f, bandR = 0.0f;
-    float low2L = 0.0f, band2L = 0.0f, low2R = 0.0f, band2R = 0.0f;
-    float envelope = 0.0f, heldL = 0.0f, heldR = 0.0f;
-    int counter = 0, grainStart = 0, grainLength = 16;
+    State state;
 };
 } // namespace quelo::bench

@@ -74,8 +74,69 @@ void SoundFloor::run(float* left, float* right, int n)
         effect.run(left, right, n);
 }
 
+void SoundFloor::moveCutoff(float env, float lfoOffset)
+{
+    // Worked out only when the cutoff asked for changes: once the envelope has run out, nothing
+    // moves it.
+    const float cutoff = params.cutoff + egIntensity * env + lfoOffset;
+    if (cutoff != cutoffAsked || cutoffSet < 0.0f)
+    {
+        cutoffAsked = cutoff;
+        const float cutoffHz = std::clamp(zyr::Engine::mappedCutoffHz(cutoff), 20.0f, cutoffLimit);
+        if (cutoffHz != cutoffSet)
+        {
+            filter.setCutoff(cutoffHz);
+            cutoffSet = cutoffHz;
+        }
+    }
+}
+
+void SoundFloor::runSteadyChunk(float* left, float* right, int n)
+{
+    // Nothing but the LFO's phase, the oscillator and the envelope moves: the pitch, the edits, the
+    // level (unless AMP EG), the gain and the pan hold.
+    float pitch[chunk], osc[chunk], envelopes[chunk];
+    zyr::VoiceFilter::Coefficients coefficients[chunk];
+    for (int k = 0; k < n; ++k)
+    {
+        lfo.skip(params.modType, [this] { return nextNoise(); });
+        envelopes[k] = envelope.next();
+        if (cutoffMoves)
+        {
+            moveCutoff(envelopes[k], 0.0f);
+            coefficients[k] = filter.coefficients();
+        }
+    }
+    if (!cutoffMoves)
+    {
+        moveCutoff(0.0f, 0.0f);
+        coefficients[0] = filter.coefficients();
+    }
+    std::fill(pitch, pitch + n, hz);
+    oscillator.oscillatorRun(pitch, nullptr, nullptr, osc, n);
+    zyr::exact::driveEach(osc, osc, n, driveGain, driveNorm);
+
+    const int type = std::clamp(params.filterType, 0, 3);
+    zyr::VoiceFilter run = filter;
+    const auto held = coefficients[0];
+    for (int k = 0; k < n; ++k)
+    {
+        const float y = run.processType(type, osc[k], cutoffMoves ? coefficients[k] : held);
+        osc[k] = y * (params.ampEg ? envelopes[k] : 1.0f) * velocity;
+    }
+    filter = run;
+    std::copy(osc, osc + n, left);
+    std::copy(osc, osc + n, right);
+}
+
 void SoundFloor::runChunk(float* left, float* right, int n)
 {
+    if (!lfoMoves && !params.roll)
+    {
+        runSteadyChunk(left, right, n);
+        return;
+    }
+
     float pitch[chunk] = {}, edit1[chunk] = {}, edit2[chunk] = {}, osc[chunk], level[chunk], amp[chunk], pan[chunk];
     zyr::VoiceFilter::Coefficients coefficients[chunk];
     const bool editsMove = lfoMoves && (modDest == 1 || modDest == 2);
@@ -99,15 +160,7 @@ void SoundFloor::runChunk(float* left, float* right, int n)
         }
         const float env = envelope.next();
         if (cutoffMoves || cutoffSet < 0.0f)
-        {
-            const float offset = egIntensity * env + (lfoMoves && modDest == 3 ? 63.0f * m : 0.0f);
-            const float cutoffHz = std::clamp(zyr::Engine::mappedCutoffHz(params.cutoff + offset), 20.0f, cutoffLimit);
-            if (cutoffHz != cutoffSet)
-            {
-                filter.setCutoff(cutoffHz);
-                cutoffSet = cutoffHz;
-            }
-        }
+            moveCutoff(env, lfoMoves && modDest == 3 ? 63.0f * m : 0.0f);
         coefficients[k] = filter.coefficients();
         level[k] = params.ampEg ? env : (!params.roll || roll.isGateOpen() ? 1.0f : 0.0f);
         amp[k] = lfoMoves && modDest == 4 ? std::clamp(1.0f + 0.8f * m, 0.0f, 1.2f) : 1.0f;

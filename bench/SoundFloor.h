@@ -41,6 +41,8 @@ public:
 
 private:
     void runChunk(float* left, float* right, int n);
+    void runSteadyChunk(float* left, float* right, int n);
+    void moveCutoff(float env, float lfoOffset);
     float nextNoise();
 
     zyr::Params params;
@@ -57,7 +59,7 @@ private:
     float driveGain = 1.0f, driveNorm = 1.0f, cutoffLimit = 20.0f;
     int modDest = 0;
     bool lfoMoves = false, cutoffMoves = false;
-    float cutoffSet = -1.0f;
+    float cutoffAsked = 0.0f, cutoffSet = -1.0f;
     std::vector<EffectFloor> effects;
 };
 } // namespace quelo::bench

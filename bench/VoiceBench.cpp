@@ -1,4 +1,5 @@
 // The voice per output sample, each model beside its floor.
+#include "SoundFloor.h"
 #include "VoiceFloor.h"
 
 using namespace quelo::bench;
@@ -54,20 +55,35 @@ void voiceModel(benchmark::State& state)
     state.SetLabel(zyr::Engine::oscillatorNames()[model].toStdString());
 }
 
-/** Every model's processBlock with the swept voice, for comparison between models. */
+/** Every model's processBlock with the swept voice, beside the floor of that sound (SoundFloor: the
+    model's own loop inside the arithmetic around it). */
 void everyModel(benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     ZYRVSTAudioProcessor processor;
     setSweptVoice(processor);
     setRaw(processor, "oscType", (float) state.range(0));
+    if (!processor.loadPcmBank(juce::File(QUELOVST_EXAMPLE_BANK)).startsWith("Loaded PCM bank:"))
+    {
+        state.SkipWithError("the example bank is missing: build the example-bank target");
+        return;
+    }
     HeldNote note(processor, sampleRate, blockSize, 57);
-    for (auto _ : state)
-        note.play();
-    reportPerSample(state, blockSize);
+    SoundFloor floor(processor.getEngine(), processor.getAppliedRackSettings(), 57, sampleRate, blockSize);
+    juce::AudioBuffer<float> floorBuffer(2, blockSize);
+    int floorBlocks = 0;
+    timeSideBySide(
+        state, blockSize, [] {}, [&] { note.play(); },
+        [&]
+        {
+            if (++floorBlocks % (HeldNote::restrikeSamples / blockSize) == 0)
+                floor.strike();
+            floor.run(floorBuffer.getWritePointer(0), floorBuffer.getWritePointer(1), blockSize);
+            benchmark::DoNotOptimize(floorBuffer.getReadPointer(0));
+        });
     state.SetLabel(zyr::Engine::oscillatorNames()[(int) state.range(0)].toStdString());
 }
 } // namespace
 
 BENCHMARK(voiceModel)->Arg(0)->Arg(3)->Arg(7)->Arg(8)->Arg(14)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(everyModel)->DenseRange(0, 15)->Unit(benchmark::kMicrosecond);
+BENCHMARK(everyModel)->DenseRange(0, 15)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -4,6 +4,7 @@
 // everything that is constant within a block worked out once, around the floors of the models.
 #include "BenchSupport.h"
 #include "common/DenormalGuard.h"
+#include "engine/ExactTanh.h"
 #include "engine/OscillatorMaps.h"
 
 #include <cmath>
@@ -13,10 +14,10 @@ namespace quelo::bench
 {
 inline constexpr float twoPi = 6.2831855f;
 
-/** A phase's fractional part, with the cheapest floor that is exact (the voice's own). */
+/** A phase's fractional part, with the cheapest form that is exact (the voice's own). */
 inline double wrap(double phase)
 {
-    return phase - zyr::oscmaps::floorOf(phase);
+    return zyr::oscmaps::wrappedPhase(phase);
 }
 
 /** The swept voice's per-sample arithmetic around any oscillator: LFO phase, drive, envelope,
@@ -33,29 +34,41 @@ struct VoiceFloor
     void run(float* left, float* right, int n, Oscillator&& oscillator)
     {
         const quelo::ScopedFlushDenormals noDenormals; // as processBlock runs
-        for (int i = 0; i < n; ++i)
+        constexpr int chunk = 64;
+        for (int start = 0; start < n; start += chunk)
         {
-            lfoPhase = wrap(lfoPhase + lfoStep);
-            const float driven = std::tanh(driveGain * oscillator()) / driveNorm;
-            const float env = envLevel;
-            envLevel *= envMul;
-            if (envLevel < 0.0001f)
-                envLevel = 0.0f;
-            const float position = std::clamp((60.0f + 36.0f * env) / 127.0f, 0.0f, 1.0f);
-            const float hz = std::clamp(35.0f * std::pow(514.2857f, position), 20.0f, 21600.0f);
-            const auto g = (float) std::tan(3.141592653589793 * hz / sampleRate);
-            const auto h = (float) (1.0 / (1.0 + r2 * g + g * g));
-            const float high = h * (driven - s1 * (g + r2) - s2);
-            const float band = high * g + s1;
-            s1 = high * g + band;
-            const float low = band * g + s2;
-            s2 = band * g + low;
-            left[i] = right[i] = low;
+            const int length = std::min(chunk, n - start);
+            float osc[chunk], gs[chunk], hs[chunk];
+            for (int i = 0; i < length; ++i)
+            {
+                lfoPhase = wrap(lfoPhase + lfoStep);
+                osc[i] = oscillator();
+                const float env = envLevel;
+                envLevel *= envMul;
+                if (envLevel < 0.0001f)
+                    envLevel = 0.0f;
+                const float position = std::clamp((60.0f + 36.0f * env) / 127.0f, 0.0f, 1.0f);
+                const float hz = std::clamp(35.0f * std::pow(514.2857f, position), 20.0f, 21600.0f);
+                const auto g = (float) std::tan(3.141592653589793 * hz / sampleRate);
+                gs[i] = g;
+                hs[i] = (float) (1.0 / (1.0 + r2 * g + g * g));
+            }
+            zyr::exact::driveEach(osc, osc, length, driveGain, driveNorm);
+            for (int i = 0; i < length; ++i)
+            {
+                const float g = gs[i];
+                const float high = hs[i] * (osc[i] - s1 * (g + r2) - s2);
+                const float band = high * g + s1;
+                s1 = high * g + band;
+                const float low = band * g + s2;
+                s2 = band * g + low;
+                left[start + i] = right[start + i] = low;
+            }
         }
     }
 
     double lfoPhase = 0.0, lfoStep = 0.05 / sampleRate;
-    float driveGain = 1.0f + 12.0f * 40.0f / 127.0f, driveNorm = std::tanh(driveGain);
+    float driveGain = 1.0f + 12.0f * 40.0f / 127.0f, driveNorm = zyr::exact::tanh(driveGain);
     float envLevel = 1.0f, envMul = 0.9999957f;
     float r2 = 1.0f, s1 = 0.0f, s2 = 0.0f;
 };

@@ -232,6 +232,9 @@ private:
     // because its amplifier follows the gate is not idle while the envelope runs, as switching
     // AMP EG on would make it heard.
     float chunkEnvelope[maxChunkLength];
+    /** Whether every pan of the chunk just made is +0, so that both channels take its samples as
+        they are. */
+    bool chunkPanIsZero = false;
     /** The control step in two parts, roll to pitch and envelope to filter coefficients. */
     ControlStep nextPitchStep(const BlockConstants& block);
     /** With held, the coefficients a step with the same cutoff worked out before. */
@@ -264,6 +267,14 @@ private:
     template <int OscType, int Wave>
     [[gnu::flatten]] int renderInOnePass(const BlockConstants& block, PendingEvents& events, int start, int maxLength,
                                          float* outs, float* pans);
+    /** A run in which only the LFO's phase, the oscillator and the envelope move (see the loop). */
+    template <int OscType, int Wave, bool TwoPasses = false>
+    int renderSteadyRun(const BlockConstants& block, int length, float* outs, float* pans);
+    /** The filter and the amplifier over a steady run: the coefficients one a sample or held, the
+        level the envelope's or held. */
+    template <bool CoefficientsMove, bool LevelFollowsEnvelope>
+    void filterSteadyRun(const float* driven, const VoiceFilter::Coefficients* coefficients, float level, float amp,
+                         int length, float* outs);
     template <int OscType>
     [[gnu::flatten]] int renderInTwoPasses(const BlockConstants& block, PendingEvents& events, int start, int maxLength,
                                            float* outs, float* pans);

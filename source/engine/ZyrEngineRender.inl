@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -146,8 +148,15 @@ void Engine::renderRange(juce::AudioBuffer<float>& buffer, const juce::MidiBuffe
     for (int start = std::max(0, from); start < numSamples;)
     {
         const int maxLength = std::min(chunkSize, numSamples - start);
+        chunkPanIsZero = false;
         const int chunk = (this->*block.renderChunk)(block, events, start, maxLength, outs, pans);
-        if (right != nullptr)
+        if (right != nullptr && chunkPanIsZero)
+        {
+            // A pan of +0 scales each channel by one, which leaves every sample as it is.
+            std::copy(outs, outs + chunk, left + start);
+            std::copy(outs, outs + chunk, right + start);
+        }
+        else if (right != nullptr)
         {
             for (int k = 0; k < chunk; ++k)
             {
@@ -351,9 +360,12 @@ template <int OscType, int Wave>
 [[gnu::flatten]] int Engine::renderInOnePass(const BlockConstants& block, PendingEvents& events, int start,
                                              int maxLength, float* outs, float* pans)
 {
+    const int length = runBeforeNextEvent(events, start, std::min(maxLength, chunkSize));
+    if (!params.roll && block.lfoIsSilent && glideRemaining <= 0)
+        return renderSteadyRun<OscType, Wave>(block, length, outs, pans);
+
     float oscillator[chunkSize] = {};
     StepGains gains[chunkSize];
-    const int length = runBeforeNextEvent(events, start, std::min(maxLength, chunkSize));
     VoiceFilter::Coefficients held{};
     for (int k = 0; k < length; ++k)
     {
@@ -372,6 +384,78 @@ template <int OscType, int Wave>
     return length;
 }
 
+/** A run with roll off, the LFO silent and no glide under way: the pitch, the edits, the amplifier's
+    gain and the pan hold for the run, as no event falls within it, and only the LFO's phase (with
+    its noise draws), the oscillator and the envelope move. The steps are those of the general loop
+    above, in the same order, with what holds taken out of the loop. */
+template <int OscType, int Wave, bool TwoPasses>
+int Engine::renderSteadyRun(const BlockConstants& block, int length, float* outs, float* pans)
+{
+    // With roll off the roll's gate follows the key's, which no event moves within the run.
+    stepRoll(block.bpm);
+    const float hz = targetHz;
+    const Modulation& mod = block.unmodulated;
+    const Edits edits = block.heldEdits; // the LFO is silent, so it moves no edit
+    const int wave = Wave >= 0 ? Wave : params.wave;
+
+    float oscillator[chunkSize] = {};
+    VoiceFilter::Coefficients coefficients[chunkSize];
+    for (int k = 0; k < length; ++k)
+    {
+        skipLfoValue();
+        if constexpr (!TwoPasses)
+            oscillator[k] = oscillatorSample(OscType, wave, hz, edits);
+        const float env = nextEgSample();
+        chunkEnvelope[k] = env;
+        if (!block.cutoffHeld || k == 0)
+            coefficients[k] = filterCoefficients(block.egIntensity * env + mod.cutoffOffset);
+    }
+    if constexpr (TwoPasses)
+    {
+        // Only a note at the run's first sample can have asked for a restart: roll is off.
+        deferPcmRestarts = false;
+        if (deferredPcmRestart >= 0)
+            restartPcmPlayback(std::exchange(deferredPcmRestart, -1));
+        for (int k = 0; k < length; ++k)
+            oscillator[k] = oscillatorSample(OscType, wave, hz, edits);
+    }
+    driveRun(oscillator, length);
+
+    const float level = gate ? 1.0f : 0.0f; // unless AMP EG: roll is off
+    if (block.cutoffHeld)
+        params.ampEg ? filterSteadyRun<false, true>(oscillator, coefficients, level, mod.amp, length, outs)
+                     : filterSteadyRun<false, false>(oscillator, coefficients, level, mod.amp, length, outs);
+    else
+        params.ampEg ? filterSteadyRun<true, true>(oscillator, coefficients, level, mod.amp, length, outs)
+                     : filterSteadyRun<true, false>(oscillator, coefficients, level, mod.amp, length, outs);
+    chunkPanIsZero = std::bit_cast<std::uint32_t>(mod.pan) == 0;
+    if (!chunkPanIsZero)
+        std::fill(pans, pans + length, mod.pan);
+    return length;
+}
+
+template <bool CoefficientsMove, bool LevelFollowsEnvelope>
+void Engine::filterSteadyRun(const float* driven, const VoiceFilter::Coefficients* coefficients, float level, float amp,
+                             int length, float* outs)
+{
+    // As filterRun, on a local copy of the filter.
+    VoiceFilter run = filter;
+    const int type = juce::jlimit(0, 3, params.filterType);
+    const float velocity = currentVelocity;
+    const VoiceFilter::Coefficients held = coefficients[0];
+    for (int k = 0; k < length; ++k)
+    {
+        float y = run.processType(type, driven[k], CoefficientsMove ? coefficients[k] : held);
+        if (!std::isfinite(y))
+        {
+            run.reset();
+            y = 0.0f;
+        }
+        outs[k] = y * (LevelFollowsEnvelope ? chunkEnvelope[k] : level) * velocity * amp;
+    }
+    filter = run;
+}
+
 /** The control steps of a run of samples first, then their audio. For a model whose oscillator is a
     long chain of maths calls, each pass is then a short loop whose samples the processor can
     overlap, where one loop doing both keeps it waiting on each sample's calls in turn. A restart of
@@ -385,6 +469,8 @@ template <int OscType>
     bool anyRestart = false;
     deferPcmRestarts = true;
     const int length = runBeforeNextEvent(events, start, std::min(maxLength, chunkSize));
+    if (!params.roll && block.lfoIsSilent && glideRemaining <= 0)
+        return renderSteadyRun<OscType, -1, true>(block, length, outs, pans);
     for (int k = 0; k < length; ++k)
     {
         // Made in a local and stored once: made in the array, its fields go through memory.
