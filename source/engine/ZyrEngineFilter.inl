@@ -1,3 +1,4 @@
+#include "engine/ExactTanh.h"
 #include "engine/OscillatorMaps.h"
 #include "engine/ZyrEngine.h"
 
@@ -10,13 +11,13 @@ using oscmaps::clamp01;
 float Engine::softClip(float x, float drive)
 {
     const float k = 1.0f + 12.0f * clamp01(drive / 127.0f);
-    return std::tanh(k * x) / std::tanh(k);
+    return exact::tanh(k * x) / exact::tanh(k); // as the render loop's drive, on every system
 }
 
 void Engine::updateParameterConstants()
 {
     constants.driveGain = 1.0f + 12.0f * clamp01(params.drive / 127.0f);
-    constants.driveNorm = driveNormOf(constants.driveGain, [](float gain) { return std::tanh(gain); });
+    constants.driveNorm = driveNormOf(constants.driveGain, [](float gain) { return exact::tanh(gain); });
     constants.resonanceQ = resonanceQOf(params.resonance, mappedResonance);
     constants.modulationDepth = juce::jlimit(-1.0f, 1.0f, (params.modDepth - 64.0f) / 63.0f);
     updateBlockSetup();

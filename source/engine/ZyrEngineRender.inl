@@ -153,8 +153,8 @@ void Engine::renderRange(juce::AudioBuffer<float>& buffer, const juce::MidiBuffe
         if (right != nullptr && chunkPanIsZero)
         {
             // A pan of +0 scales each channel by one, which leaves every sample as it is.
-            std::copy(outs, outs + chunk, left + start);
-            std::copy(outs, outs + chunk, right + start);
+            for (int k = 0; k < chunk; ++k)
+                left[start + k] = right[start + k] = outs[k];
         }
         else if (right != nullptr)
         {
@@ -316,8 +316,13 @@ float Engine::nextModelSample(const BlockConstants& block, const ControlStep& st
 
 void Engine::driveRun(float* samples, int length) const noexcept
 {
-    // softClip(sample, drive) for each, a group of samples at a time.
-    exact::driveEach(samples, samples, length, constants.driveGain, constants.driveNorm);
+    // softClip(sample, drive) for each, a group of samples at a time; a run too short for a group
+    // (tiny blocks) is spared the call.
+    if (length < 8)
+        for (int k = 0; k < length; ++k)
+            samples[k] = exact::tanh(constants.driveGain * samples[k]) / constants.driveNorm;
+    else
+        exact::driveEach(samples, samples, length, constants.driveGain, constants.driveNorm);
 }
 
 void Engine::filterRun(const float* driven, const StepGains* gains, int length, float* outs)
@@ -364,7 +369,7 @@ template <int OscType, int Wave>
     if (!params.roll && block.lfoIsSilent && glideRemaining <= 0)
         return renderSteadyRun<OscType, Wave>(block, length, outs, pans);
 
-    float oscillator[chunkSize] = {};
+    float oscillator[chunkSize];
     StepGains gains[chunkSize];
     VoiceFilter::Coefficients held{};
     for (int k = 0; k < length; ++k)
@@ -398,7 +403,7 @@ int Engine::renderSteadyRun(const BlockConstants& block, int length, float* outs
     const Edits edits = block.heldEdits; // the LFO is silent, so it moves no edit
     const int wave = Wave >= 0 ? Wave : params.wave;
 
-    float oscillator[chunkSize] = {};
+    float oscillator[chunkSize];
     VoiceFilter::Coefficients coefficients[chunkSize];
     for (int k = 0; k < length; ++k)
     {
@@ -483,7 +488,7 @@ template <int OscType>
     }
     deferPcmRestarts = false;
 
-    float oscillator[chunkSize] = {};
+    float oscillator[chunkSize];
     StepGains gains[chunkSize];
     for (int k = 0; k < length; ++k)
     {
