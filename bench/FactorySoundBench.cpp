@@ -98,18 +98,7 @@ void factorySound(benchmark::State& state)
         state.SetLabel("default sound, beside its floor written out by hand");
         return;
     }
-    SoundFloor floor(processor.getEngine(), processor.getAppliedRackSettings(), note, sampleRate, blockSize);
-    juce::AudioBuffer<float> floorBuffer(2, blockSize);
-    int floorBlocks = 0;
-    timeSideBySide(
-        state, blockSize, [] {}, [&] { held.play(); },
-        [&]
-        {
-            if (++floorBlocks % (HeldNote::restrikeSamples / blockSize) == 0)
-                floor.strike(); // as the real note is struck again
-            floor.run(floorBuffer.getWritePointer(0), floorBuffer.getWritePointer(1), blockSize);
-            benchmark::DoNotOptimize(floorBuffer.getReadPointer(0));
-        });
+    timeBesideSoundFloor(state, processor, held, note);
 }
 } // namespace
 

@@ -15,13 +15,13 @@ namespace
 constexpr int chunk = zyr::Engine::maxChunkLength;
 }
 
-SoundFloor::SoundFloor(const zyr::Engine& voice, const RackSettings& rack, int heldNote, double rate, int blockSize)
+SoundFloor::SoundFloor(const zyr::Engine& voice, const RackSettings& rack, int heldNote, double rate, int maxBlock)
     : params(voice.getParams())
     , sampleRate(rate)
     , note(heldNote)
 {
     // The oscillator's own voice plays the same note on the same bank.
-    oscillator.prepare(rate, blockSize);
+    oscillator.prepare(rate, maxBlock);
     oscillator.setParams(params);
     if (auto bank = voice.getPcmBank())
         oscillator.publishPcmBank(std::move(bank));

@@ -2,6 +2,7 @@
 
 // The floor of any sound: the arithmetic its held note needs per sample, from the sound's own
 // panel and rack, as plain loops with what is constant within a block worked out once.
+#include "BenchSupport.h"
 #include "EffectFloors.h"
 
 #include "effects/EffectRack.h"
@@ -33,7 +34,7 @@ namespace quelo::bench
 class SoundFloor
 {
 public:
-    SoundFloor(const zyr::Engine& voice, const RackSettings& rack, int note, double rate, int blockSize);
+    SoundFloor(const zyr::Engine& voice, const RackSettings& rack, int note, double rate, int maxBlock);
 
     /** Strikes the note again, as the benchmark's held note is struck. */
     void strike();
@@ -62,4 +63,20 @@ private:
     float cutoffAsked = 0.0f, cutoffSet = -1.0f;
     std::vector<EffectFloor> effects;
 };
+/** Times the processor's held note beside the floor of the sound it plays, struck again with it. */
+inline void timeBesideSoundFloor(benchmark::State& state, ZYRVSTAudioProcessor& processor, HeldNote& held, int note)
+{
+    SoundFloor floor(processor.getEngine(), processor.getAppliedRackSettings(), note, sampleRate, blockSize);
+    juce::AudioBuffer<float> floorBuffer(2, blockSize);
+    int floorBlocks = 0;
+    timeSideBySide(
+        state, blockSize, [] {}, [&] { held.play(); },
+        [&]
+        {
+            if (++floorBlocks % (HeldNote::restrikeSamples / blockSize) == 0)
+                floor.strike();
+            floor.run(floorBuffer.getWritePointer(0), floorBuffer.getWritePointer(1), blockSize);
+            benchmark::DoNotOptimize(floorBuffer.getReadPointer(0));
+        });
+}
 } // namespace quelo::bench

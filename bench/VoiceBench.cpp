@@ -69,18 +69,7 @@ void everyModel(benchmark::State& state)
         return;
     }
     HeldNote note(processor, sampleRate, blockSize, 57);
-    SoundFloor floor(processor.getEngine(), processor.getAppliedRackSettings(), 57, sampleRate, blockSize);
-    juce::AudioBuffer<float> floorBuffer(2, blockSize);
-    int floorBlocks = 0;
-    timeSideBySide(
-        state, blockSize, [] {}, [&] { note.play(); },
-        [&]
-        {
-            if (++floorBlocks % (HeldNote::restrikeSamples / blockSize) == 0)
-                floor.strike();
-            floor.run(floorBuffer.getWritePointer(0), floorBuffer.getWritePointer(1), blockSize);
-            benchmark::DoNotOptimize(floorBuffer.getReadPointer(0));
-        });
+    timeBesideSoundFloor(state, processor, note, 57);
     state.SetLabel(zyr::Engine::oscillatorNames()[(int) state.range(0)].toStdString());
 }
 } // namespace
