@@ -75,6 +75,9 @@ quelovst_add_library(quelovst-dsp quelovst-juce
 # the voice's state in registers around them. Their results are the same: the rounding calls it
 # may then inline (nearbyint, llround) round as the library does, as the rounding mode never changes.
 set_source_files_properties(source/engine/ZyrEngineVoice.cpp PROPERTIES COMPILE_OPTIONS -fno-math-errno)
+# The eight-lane tanh passes AVX vectors only between functions that inline into one another; GCC
+# notes an ABI change for such parameters all the same.
+set_source_files_properties(source/engine/ExactTanh.cpp PROPERTIES COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-psabi>)
 # The sound is specified to the last bit: a multiply and an add fused into one rounding would change
 # it on a processor that has the instruction, were the build ever to target one.
 target_compile_options(quelovst-dsp PUBLIC -ffp-contract=off)

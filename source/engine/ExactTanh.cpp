@@ -1,8 +1,5 @@
 // Eight lanes need AVX2's integer instructions as well as AVX's: with AVX alone the integer steps
 // split into halves and the whole runs slower than four lanes.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi" // the vectors never cross a call, so no ABI is involved
-#endif
 #include "engine/ExactTanh.h"
 
 namespace zyr::exact
