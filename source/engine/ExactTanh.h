@@ -7,7 +7,7 @@
 
 // tanh of a float by the same single-precision steps as glibc's tanhf (the Sun fdlibm algorithm,
 // through expm1f), so that every input gives the library's bits: an exhaustive test compares all
-// 2^32 of them. Written out, the steps can run four samples at once, which the library's call
+// 2^32 of them. Written out, the steps can run four or eight samples at once, which the library's call
 // cannot, and they give the same bits on every platform, where another C library rounds its own way.
 //
 // The arithmetic must stay as written: no fused multiply-add (the build keeps contraction off) and
