@@ -17,4 +17,6 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 cd build-asan
-xvfb-run -a ctest --output-on-failure --parallel "$jobs" -E '^StandaloneApp\.' 
+# The exhaustive test runs 2^32 inputs, which the sanitizers would take hours over; the Release suite
+# and the Windows build run it.
+xvfb-run -a ctest --output-on-failure --parallel "$jobs" -E '^StandaloneApp\.' -LE exhaustive
