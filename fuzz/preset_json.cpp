@@ -15,8 +15,9 @@ bool isImportMessage(const juce::String& message)
            text::presetInvalid, text::noSynthParameters, text::fxNotAnObject, text::fxChainInvalid, text::fxSlotCount })
         if (message == known)
             return true;
-    for (const char* prefix : { "Import failed: ", "Loaded Quelo preset \"", "Loaded legacy Quelo JSON \"",
-                                text::legacyNothingFound, "Preset byte +", "Preset FX", "Library row " })
+    for (const char* prefix :
+         { "Import failed: ", "Loaded Quelo preset \"", "Loaded legacy Quelo JSON \"", text::legacyNothingFound,
+           "Preset byte +", "Preset FX", "Preset key \"", "Library row " })
         if (message.startsWith(prefix))
             return true;
     return false;
